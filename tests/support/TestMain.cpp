@@ -1,0 +1,19 @@
+// GoogleTest entry point that runs the tests inside a Qt application object, so timers, signals and
+// QSettings behave as in the program. GUI test executables build this file with KT_TEST_GUI.
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+#ifdef KT_TEST_GUI
+#include <QApplication>
+using App = QApplication;
+#else
+#include <QCoreApplication>
+using App = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    // Keep the user's real settings and data out of every test run.
+    QStandardPaths::setTestModeEnabled(true);
+    App app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
