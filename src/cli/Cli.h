@@ -1,0 +1,41 @@
+#pragma once
+// ktsetuper-cli: the program's core without windows. Each command lives in a file of its own and
+// registers itself here; main() parses the common options and dispatches.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kt::cli {
+
+// Exit codes of every command.
+enum Exit { Ok = 0, Usage = 1, NoModule = 2, BadFile = 3 };
+
+struct Options {
+    QString port;         // --port DEV ("" = the "comport" setting)
+    double timeoutSeconds = 10.0; // --timeout S
+    QString settingsFile; // --settings FILE ("" = the user's settings)
+    QString startDir;     // --start-dir DIR
+    QStringList args;     // the command's own arguments (after the command name)
+};
+
+using Handler = std::function<int(const Options&)>;
+
+struct Command {
+    QString name;
+    QString synopsis; // one line for --help, e.g. "identify  print the connected product"
+    Handler run;
+};
+
+// Registers a command; call from a static initialiser in the command's file (see KT_CLI_COMMAND).
+bool registerCommand(const Command& cmd);
+const QList<Command>& commands();
+
+} // namespace kt::cli
+
+#define KT_CLI_CONCAT2(a, b) a##b
+#define KT_CLI_CONCAT(a, b) KT_CLI_CONCAT2(a, b)
+// KT_CLI_COMMAND("name", "synopsis", handler)
+#define KT_CLI_COMMAND(name, synopsis, handler)                                                            \
+    static const bool KT_CLI_CONCAT(ktCliRegistered_, __LINE__) =                                           \
+        ::kt::cli::registerCommand({name, synopsis, handler})

@@ -1,0 +1,68 @@
+#include "cli/Cli.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace kt::cli {
+
+static QList<Command>& registry() {
+    static QList<Command> list;
+    return list;
+}
+
+bool registerCommand(const Command& cmd) {
+    registry().append(cmd);
+    return true;
+}
+
+const QList<Command>& commands() { return registry(); }
+
+} // namespace kt::cli
+
+int main(int argc, char** argv) {
+    using namespace kt::cli;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("GSM");
+    QCoreApplication::setApplicationName("KT-SETUPER");
+    QCoreApplication::setApplicationVersion(KT_VERSION_STRING);
+
+    QCommandLineParser parser;
+    QString description = "KT-SETUPER command line.\n\nCommands:";
+    for (const auto& c : commands()) description += "\n  " + c.synopsis;
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOpt("port", "Serial device or port name (COM3, /dev/ttyUSB0).", "DEV");
+    const QCommandLineOption timeoutOpt("timeout", "Seconds to wait for a module (default 10).", "S");
+    const QCommandLineOption settingsOpt("settings", "Settings file to use instead of the user's.", "FILE");
+    const QCommandLineOption startDirOpt("start-dir", "Folder of the program's own files.", "DIR");
+    parser.addOptions({portOpt, timeoutOpt, settingsOpt, startDirOpt});
+    parser.addPositionalArgument("command", "The command to run.");
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.process(app);
+
+    const QStringList pos = parser.positionalArguments();
+    if (pos.isEmpty()) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return Usage;
+    }
+    Options opt;
+    opt.port = parser.value(portOpt);
+    opt.settingsFile = parser.value(settingsOpt);
+    opt.startDir = parser.value(startDirOpt);
+    if (parser.isSet(timeoutOpt)) {
+        bool ok = false;
+        opt.timeoutSeconds = parser.value(timeoutOpt).toDouble(&ok);
+        if (!ok || opt.timeoutSeconds <= 0) {
+            std::fprintf(stderr, "bad --timeout value: %s\n", qPrintable(parser.value(timeoutOpt)));
+            return Usage;
+        }
+    }
+    opt.args = pos.mid(1);
+    for (const auto& c : commands()) {
+        if (c.name == pos.first()) return c.run(opt);
+    }
+    std::fprintf(stderr, "unknown command: %s\n", qPrintable(pos.first()));
+    return Usage;
+}

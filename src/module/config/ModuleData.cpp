@@ -1,0 +1,18 @@
+#include "module/config/ModuleData.h"
+
+namespace kt {
+
+ModuleData::ModuleData() : imageBuffer(kImageSize + 1, '\0') {
+    declareModuleWindow(form);
+    declareDoorPhoneWindow(dphone);
+}
+
+void declareModuleWindow(FormModel& form) {
+    declareConfigControls(form);
+    declareEngineControls(form);
+    declarePageControls(form);
+}
+
+void declareDoorPhoneWindow(FormModel& form) { declareDoorPhoneControls(form); }
+
+} // namespace kt
