@@ -32,6 +32,7 @@ struct ModuleData {
     QStringList modelNames{"KT-LIN", "KT-ROVENS", "KT-PARVINUS", "KT-GATEWIS"};
     QString registryKey = "\\software\\GSM\\KT-SETUPER";
     QString modeValue;
+    QString company; // the "company" setting as read at activation; "*Text" puts "Text" into the image
     bool brandWriteAllowed = false;
     bool confirmationsOff = false;
     int pendingAction = 0; // 0 read after the version answer, 1 write, 255 nothing
