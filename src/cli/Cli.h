@@ -12,11 +12,11 @@ namespace kt::cli {
 enum Exit { Ok = 0, Usage = 1, NoModule = 2, BadFile = 3 };
 
 struct Options {
-    QString port;         // --port DEV ("" = the "comport" setting)
+    QString port;                 // --port DEV ("" = the "comport" setting)
     double timeoutSeconds = 10.0; // --timeout S
-    QString settingsFile; // --settings FILE ("" = the user's settings)
-    QString startDir;     // --start-dir DIR
-    QStringList args;     // the command's own arguments (after the command name)
+    QString settingsFile;         // --settings FILE ("" = the user's settings)
+    QString startDir;             // --start-dir DIR
+    QStringList args;             // the command's own arguments (after the command name)
 };
 
 using Handler = std::function<int(const Options&)>;
@@ -36,6 +36,6 @@ const QList<Command>& commands();
 #define KT_CLI_CONCAT2(a, b) a##b
 #define KT_CLI_CONCAT(a, b) KT_CLI_CONCAT2(a, b)
 // KT_CLI_COMMAND("name", "synopsis", handler)
-#define KT_CLI_COMMAND(name, synopsis, handler)                                                            \
-    static const bool KT_CLI_CONCAT(ktCliRegistered_, __LINE__) =                                           \
+#define KT_CLI_COMMAND(name, synopsis, handler)                                                              \
+    static const bool KT_CLI_CONCAT(ktCliRegistered_, __LINE__) =                                            \
         ::kt::cli::registerCommand({name, synopsis, handler})

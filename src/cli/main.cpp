@@ -16,7 +16,9 @@ bool registerCommand(const Command& cmd) {
     return true;
 }
 
-const QList<Command>& commands() { return registry(); }
+const QList<Command>& commands() {
+    return registry();
+}
 
 } // namespace kt::cli
 
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     QString description = "KT-SETUPER command line.\n\nCommands:";
-    for (const auto& c : commands()) description += "\n  " + c.synopsis;
+    for (const auto& c : commands())
+        description += "\n  " + c.synopsis;
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();

@@ -7,26 +7,46 @@ namespace kt {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-    case Kind::Label: return "Label";
-    case Kind::Edit: return "Edit";
-    case Kind::MaskEdit: return "MaskEdit";
-    case Kind::Memo: return "Memo";
-    case Kind::ComboBox: return "ComboBox";
-    case Kind::RadioGroup: return "RadioGroup";
-    case Kind::CheckBox: return "CheckBox";
-    case Kind::CheckList: return "CheckList";
-    case Kind::SpinEdit: return "SpinEdit";
-    case Kind::TrackBar: return "TrackBar";
-    case Kind::Button: return "Button";
-    case Kind::MenuItem: return "MenuItem";
-    case Kind::TabSheet: return "TabSheet";
-    case Kind::PageControl: return "PageControl";
-    case Kind::GroupBox: return "GroupBox";
-    case Kind::Grid: return "Grid";
-    case Kind::ProgressBar: return "ProgressBar";
-    case Kind::StatusBar: return "StatusBar";
-    case Kind::Picture: return "Picture";
-    case Kind::Timer: return "Timer";
+    case Kind::Label:
+        return "Label";
+    case Kind::Edit:
+        return "Edit";
+    case Kind::MaskEdit:
+        return "MaskEdit";
+    case Kind::Memo:
+        return "Memo";
+    case Kind::ComboBox:
+        return "ComboBox";
+    case Kind::RadioGroup:
+        return "RadioGroup";
+    case Kind::CheckBox:
+        return "CheckBox";
+    case Kind::CheckList:
+        return "CheckList";
+    case Kind::SpinEdit:
+        return "SpinEdit";
+    case Kind::TrackBar:
+        return "TrackBar";
+    case Kind::Button:
+        return "Button";
+    case Kind::MenuItem:
+        return "MenuItem";
+    case Kind::TabSheet:
+        return "TabSheet";
+    case Kind::PageControl:
+        return "PageControl";
+    case Kind::GroupBox:
+        return "GroupBox";
+    case Kind::Grid:
+        return "Grid";
+    case Kind::ProgressBar:
+        return "ProgressBar";
+    case Kind::StatusBar:
+        return "StatusBar";
+    case Kind::Picture:
+        return "Picture";
+    case Kind::Timer:
+        return "Timer";
     }
     return "?";
 }
@@ -73,7 +93,8 @@ Control fromDesc(const ControlDesc& d) {
         c.itemChecked = QList<bool>(n, false);
         c.itemEnabled = QList<bool>(n, true);
         const QList<bool> def = d.def.value<QList<bool>>();
-        for (qsizetype i = 0; i < std::min(n, def.size()); ++i) c.itemChecked[i] = def[i];
+        for (qsizetype i = 0; i < std::min(n, def.size()); ++i)
+            c.itemChecked[i] = def[i];
         break;
     }
     case Kind::Grid:
@@ -91,7 +112,8 @@ Control fromDesc(const ControlDesc& d) {
 
 } // namespace
 
-FormModel::FormModel(const QString& windowName, QObject* parent) : QObject(parent), m_windowName(windowName) {}
+FormModel::FormModel(const QString& windowName, QObject* parent)
+    : QObject(parent), m_windowName(windowName) {}
 
 bool FormModel::declare(const ControlDesc& desc) {
     if (desc.name.isEmpty() || m_index.contains(desc.name)) {
@@ -108,13 +130,15 @@ bool FormModel::declare(const ControlDesc& desc) {
 void FormModel::declare(const std::vector<ControlDesc>& descs) {
     m_controls.reserve(m_controls.size() + descs.size());
     m_descs.reserve(m_descs.size() + descs.size());
-    for (const auto& d : descs) declare(d);
+    for (const auto& d : descs)
+        declare(d);
 }
 
 QStringList FormModel::names() const {
     QStringList out;
     out.reserve(static_cast<qsizetype>(m_controls.size()));
-    for (const auto& c : m_controls) out << c.name;
+    for (const auto& c : m_controls)
+        out << c.name;
     return out;
 }
 
@@ -164,14 +188,30 @@ void FormModel::resetToDefault(const QString& name) {
     emit changed(name);
 }
 
-QString FormModel::text(const QString& name) const { return control(name).text; }
-QString FormModel::caption(const QString& name) const { return control(name).caption; }
-QStringList FormModel::items(const QString& name) const { return control(name).items; }
-int FormModel::index(const QString& name) const { return control(name).index; }
-bool FormModel::checked(const QString& name) const { return control(name).checked; }
-int FormModel::value(const QString& name) const { return control(name).value; }
-bool FormModel::enabled(const QString& name) const { return control(name).enabled; }
-bool FormModel::visible(const QString& name) const { return control(name).visible; }
+QString FormModel::text(const QString& name) const {
+    return control(name).text;
+}
+QString FormModel::caption(const QString& name) const {
+    return control(name).caption;
+}
+QStringList FormModel::items(const QString& name) const {
+    return control(name).items;
+}
+int FormModel::index(const QString& name) const {
+    return control(name).index;
+}
+bool FormModel::checked(const QString& name) const {
+    return control(name).checked;
+}
+int FormModel::value(const QString& name) const {
+    return control(name).value;
+}
+bool FormModel::enabled(const QString& name) const {
+    return control(name).enabled;
+}
+bool FormModel::visible(const QString& name) const {
+    return control(name).visible;
+}
 
 bool FormModel::itemChecked(const QString& name, int item) const {
     const auto& c = control(name);
@@ -189,7 +229,9 @@ QString FormModel::cell(const QString& name, int row, int col) const {
     return c.cells[row][col];
 }
 
-int FormModel::rowCount(const QString& name) const { return static_cast<int>(control(name).cells.size()); }
+int FormModel::rowCount(const QString& name) const {
+    return static_cast<int>(control(name).cells.size());
+}
 
 int FormModel::colCount(const QString& name) const {
     const auto& c = control(name);

@@ -51,10 +51,10 @@ struct ControlDesc {
     QStringList items;
     int min = 0;
     int max = 0;
-    QVariant def;    // default: QString text, int index/value, bool checked, QList<bool> for check lists
-    int rows = 0;    // grids
+    QVariant def; // default: QString text, int index/value, bool checked, QList<bool> for check lists
+    int rows = 0; // grids
     int cols = 0;
-    QString mask;    // mask edits
+    QString mask; // mask edits
     int maxLength = 0;
     bool visible = true;
     bool enabled = true;
@@ -94,7 +94,7 @@ public:
     void declare(const std::vector<ControlDesc>& descs);
 
     bool has(const QString& name) const { return m_index.contains(name); }
-    QStringList names() const;                 // in declaration order
+    QStringList names() const; // in declaration order
     const ControlDesc* description(const QString& name) const;
     const Control* find(const QString& name) const;
     const Control& control(const QString& name) const; // unknown name: a blank control (recorded)

@@ -23,7 +23,7 @@ public:
 
     virtual void setDeviceName(const QString& name) = 0; // takes effect at the next open()
     virtual QString deviceName() const = 0;
-    virtual void setBaudRate(int baud) = 0;              // re-applied at once to an open port
+    virtual void setBaudRate(int baud) = 0; // re-applied at once to an open port
     virtual int baudRate() const = 0;
 
     virtual void open() = 0;

@@ -1,5 +1,5 @@
-#include "form/Dialogs.h"
 #include "form/FormModel.h"
+#include "form/Dialogs.h"
 #include "form/Settings.h"
 
 #include <QSignalSpy>
@@ -15,7 +15,10 @@ void declareTestForm(FormModel& f) {
         {.name = "ComboBox1", .kind = Kind::ComboBox, .items = {"a", "b", "c"}, .def = 1},
         {.name = "SpinEdit1", .kind = Kind::SpinEdit, .min = 1, .max = 255, .def = 7},
         {.name = "Edit1", .kind = Kind::Edit, .def = QString("8527"), .maxLength = 4},
-        {.name = "SMSst1", .kind = Kind::CheckList, .items = {"Szám 1.", "Szám 2."}, .def = QVariant::fromValue(QList<bool>{false, true})},
+        {.name = "SMSst1",
+         .kind = Kind::CheckList,
+         .items = {"Szám 1.", "Szám 2."},
+         .def = QVariant::fromValue(QList<bool>{false, true})},
         {.name = "StringGrid2", .kind = Kind::Grid, .rows = 3, .cols = 2},
         {.name = "BitBtn1", .kind = Kind::Button, .caption = "Elküldés"},
     });

@@ -1,7 +1,7 @@
 // GoogleTest entry point that runs the tests inside a Qt application object, so timers, signals and
 // QSettings behave as in the program. GUI test executables build this file with KT_TEST_GUI.
-#include <gtest/gtest.h>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 #ifdef KT_TEST_GUI
 #include <QApplication>
 using App = QApplication;

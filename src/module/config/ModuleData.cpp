@@ -13,6 +13,8 @@ void declareModuleWindow(FormModel& form) {
     declarePageControls(form);
 }
 
-void declareDoorPhoneWindow(FormModel& form) { declareDoorPhoneControls(form); }
+void declareDoorPhoneWindow(FormModel& form) {
+    declareDoorPhoneControls(form);
+}
 
 } // namespace kt

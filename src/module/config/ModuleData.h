@@ -49,9 +49,9 @@ void declareModuleWindow(FormModel& form);
 void declareDoorPhoneWindow(FormModel& form);
 
 // The description files (one per area).
-void declareConfigControls(FormModel& form);   // settings the image codec reads and writes
-void declareEngineControls(FormModel& form);   // transfer buttons, progress, status bar, gating labels
-void declarePageControls(FormModel& form);     // tabs, menus, help memos and the remaining controls
+void declareConfigControls(FormModel& form);    // settings the image codec reads and writes
+void declareEngineControls(FormModel& form);    // transfer buttons, progress, status bar, gating labels
+void declarePageControls(FormModel& form);      // tabs, menus, help memos and the remaining controls
 void declareDoorPhoneControls(FormModel& form); // TDPhone1
 
 } // namespace kt
