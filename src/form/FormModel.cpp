@@ -293,7 +293,10 @@ void FormModel::setItem(const QString& name, int item, const QString& text) {
 void FormModel::setIndex(const QString& name, int index) {
     Control* c = mut(name);
     if (!c) return;
-    const int idx = (index >= 0 && (index < c->items.size() || c->kind == Kind::PageControl)) ? index : -1;
+    // Lists select an item, page controls a page, grids their current row.
+    const int limit =
+        c->kind == Kind::Grid ? static_cast<int>(c->cells.size()) : static_cast<int>(c->items.size());
+    const int idx = (index >= 0 && (index < limit || c->kind == Kind::PageControl)) ? index : -1;
     if (c->index == idx) return;
     c->index = idx;
     if (c->kind == Kind::ComboBox) c->text = idx >= 0 ? c->items[idx] : QString();

@@ -33,7 +33,7 @@ enum class Kind {
     TabSheet,    // a page of a page control; `caption`, `visible` is the tab's visibility
     PageControl, // a set of tab sheets; `index` is the active page
     GroupBox,    // `caption`
-    Grid,        // `cells` rows x cols of text
+    Grid,        // `cells` rows x cols of text; `index` is the current row (-1 = none)
     ProgressBar, // `value` within `min`..`max`
     StatusBar,   // panels as `items`
     Picture,     // an image; `visible`

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 namespace kt::gui {
@@ -274,6 +275,9 @@ void FormBinder::connectWidget(const QString& name, QWidget* widget) {
         connect(table, &QTableWidget::itemChanged, this, [&m, name, guard](QTableWidgetItem* item) {
             if (guard()) m.setCell(name, item->row(), item->column(), item->text());
         });
+        connect(table, &QTableWidget::currentCellChanged, this, [&m, name, guard](int row, int, int, int) {
+            if (guard()) m.setIndex(name, row);
+        });
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         if (QButtonGroup* group = radioButtons(box)) {
             connect(group, &QButtonGroup::idClicked, this, [&m, name, guard](int id) {
@@ -380,6 +384,8 @@ void FormBinder::refresh(const QString& name) {
                 }
             }
         }
+        if (c.index >= 0 && c.index < rows && table->currentRow() != c.index)
+            table->setCurrentCell(c.index, std::max(0, table->currentColumn()));
     } else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         bar->setRange(c.min, c.max > c.min ? c.max : 100);
         bar->setValue(c.value);
