@@ -1,0 +1,73 @@
+// ktsim: a simulated module on a pseudo-terminal. Prints the device to open on its first output line
+// and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
+#include "PtyServer.h"
+#include "SimModule.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("ktsim");
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Simulated KT module on a pseudo-terminal.");
+    parser.addHelpOption();
+    const QCommandLineOption productOpt("product", "Product code answered for address 255 (default 72).",
+                                        "CODE", "72");
+    const QCommandLineOption firmwareOpt(
+        "firmware", "Firmware version answered for address 254 (default 90).", "N", "90");
+    const QCommandLineOption memoryOpt("memory", "File loaded into the module memory from address 0.",
+                                       "FILE");
+    const QCommandLineOption baudOpt("baud", "Answer only when the line is set to this rate.", "RATE");
+    const QCommandLineOption linkOpt("link", "Also make PATH a symbolic link to the device.", "PATH");
+    parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt});
+    parser.process(app);
+
+    bool ok1 = false, ok2 = false, ok3 = true;
+    kt::sim::SimModule module(parser.value(productOpt).toInt(&ok1), parser.value(firmwareOpt).toInt(&ok2));
+    if (parser.isSet(baudOpt)) module.onlyBaud = parser.value(baudOpt).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || module.productCode < 0 || module.productCode > 255 || module.firmware < 0 ||
+        module.firmware > 255) {
+        std::fputs("ktsim: --product, --firmware and --baud take numbers (codes 0 to 255)\n", stderr);
+        return 1;
+    }
+    if (parser.isSet(memoryOpt)) {
+        QFile f(parser.value(memoryOpt));
+        if (!f.open(QIODevice::ReadOnly) || !module.loadMemory(f.readAll())) {
+            std::fprintf(stderr, "ktsim: cannot load memory file %s\n", qPrintable(f.fileName()));
+            return 3;
+        }
+    }
+
+    kt::sim::PtyServer server(module);
+    if (!server.start(parser.value(linkOpt))) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(server.errorString()));
+        return 2;
+    }
+    std::printf("%s\n", qPrintable(server.slavePath()));
+    std::fflush(stdout);
+
+    if (::pipe(g_signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        auto* n = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(n, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+    return app.exec();
+}

@@ -1,0 +1,130 @@
+#include "link/AsynComm32.h"
+
+#include <QFileInfo>
+
+namespace kt {
+
+AsynComm32::AsynComm32(QObject* parent) : CommPort(parent) {
+    connect(&m_port, &QSerialPort::readyRead, this, &AsynComm32::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &AsynComm32::onError);
+}
+
+AsynComm32::~AsynComm32() {
+    close();
+}
+
+void AsynComm32::setBaudRate(int baud) {
+    m_baud = baud;
+    if (m_port.isOpen()) m_port.setBaudRate(baud);
+}
+
+void AsynComm32::setParity(QSerialPort::Parity parity) {
+    m_parity = parity;
+    if (m_port.isOpen()) m_port.setParity(parity);
+}
+
+void AsynComm32::setStopBits(QSerialPort::StopBits bits) {
+    m_stopBits = bits;
+    if (m_port.isOpen()) m_port.setStopBits(bits);
+}
+
+void AsynComm32::setDataBits(QSerialPort::DataBits bits) {
+    m_dataBits = bits;
+    if (m_port.isOpen()) m_port.setDataBits(bits);
+}
+
+void AsynComm32::setFlowControl(QSerialPort::FlowControl flow) {
+    m_flow = flow;
+    if (m_port.isOpen()) m_port.setFlowControl(flow);
+}
+
+void AsynComm32::open() {
+    close();
+    m_error.clear();
+    m_path = m_resolver ? m_resolver(m_deviceName) : PortMap::system().device(m_deviceName);
+    if (m_path.isEmpty()) {
+        m_error = comNumber(m_deviceName) > 0
+                      ? QStringLiteral("no serial device is mapped to %1").arg(shortPortName(m_deviceName))
+                      : QStringLiteral("not a port name: %1").arg(m_deviceName);
+        emit opened(m_error);
+        return;
+    }
+    m_port.setPortName(m_path);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = describeOpenError(m_port.error());
+        m_port.clearError();
+        emit opened(m_error);
+        return;
+    }
+    m_port.setBaudRate(m_baud);
+    m_port.setParity(m_parity);
+    m_port.setStopBits(m_stopBits);
+    m_port.setDataBits(m_dataBits);
+    m_port.setFlowControl(m_flow);
+    m_port.clear(QSerialPort::Input); // stale input from before the open belongs to no request
+    emit opened(m_error);
+}
+
+QString AsynComm32::describeOpenError(QSerialPort::SerialPortError error) const {
+    switch (error) {
+    case QSerialPort::PermissionError:
+        return QStringLiteral("%1: permission denied: add your user to the dialout group").arg(m_path);
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("%1: no such device (is the adapter plugged in?)").arg(m_path);
+    case QSerialPort::OpenError:
+        return QStringLiteral("%1: already in use by another program").arg(m_path);
+    default:
+        if (!QFileInfo::exists(m_path))
+            return QStringLiteral("%1: no such device (is the adapter plugged in?)").arg(m_path);
+        return QStringLiteral("%1: %2").arg(m_path, m_port.errorString());
+    }
+}
+
+void AsynComm32::close() {
+    if (!m_port.isOpen()) return;
+    m_port.close();
+}
+
+int AsynComm32::write(const char* data, int count) {
+    if (!m_port.isOpen()) return 1;
+    // One write on the line at a time: a frame started while the previous one has not gone out is
+    // dropped; the owners repeat their requests on later ticks.
+    if (m_port.bytesToWrite() > 0) return 0;
+    const qint64 n = m_port.write(data, count);
+    return n < 0 ? 1 : int(n);
+}
+
+int AsynComm32::read(char* buffer, int count) {
+    if (!m_port.isOpen()) return 1;
+    const qint64 n = m_port.read(buffer, count);
+    return n < 0 ? 1 : int(n);
+}
+
+void AsynComm32::onReadyRead() {
+    // Handlers read what is waiting; a handler that runs an event loop must not see a second
+    // notification before it returns.
+    if (m_inNotification) return;
+    m_inNotification = true;
+    while (m_port.isOpen() && m_port.bytesAvailable() > 0) {
+        const qint64 before = m_port.bytesAvailable();
+        emit rxChar(int(before));
+        // A handler that left the bytes unread gets them again with the next notification.
+        if (!m_port.isOpen() || m_port.bytesAvailable() >= before) break;
+    }
+    m_inNotification = false;
+}
+
+void AsynComm32::onError(QSerialPort::SerialPortError error) {
+    // A serial line never ends on its own: a resource error, or a read or write that fails (a hung-up
+    // line reads as end of file), means the device went away (adapter unplugged, simulator stopped).
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError &&
+        error != QSerialPort::WriteError)
+        return;
+    if (!m_port.isOpen()) return;
+    m_error = QStringLiteral("%1: device lost").arg(m_path);
+    m_port.clearError();
+    if (m_port.isOpen()) m_port.close();
+    emit deviceLost();
+}
+
+} // namespace kt

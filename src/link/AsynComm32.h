@@ -1,0 +1,82 @@
+#pragma once
+// The serial port component of every window that talks to a module, on QSerialPort.
+//
+// Behaviour the windows rely on:
+//  - open() never throws: it closes first, resolves the port name to a device (PortNames.h), opens and
+//    configures it; success shows only through isOpen(), and lastError() says why it failed in words a
+//    user can act on ("permission denied: add your user to the dialout group");
+//  - setters of the line settings store the value and re-apply it at once to an open port;
+//  - write() never blocks and keeps at most one write on the line: while the previous one has not
+//    gone out, a new one is dropped (0); accepted bytes return their count, a closed port 1;
+//  - rxChar(count) arrives on the thread of the component (the user-interface thread), one
+//    notification at a time, with the number of bytes waiting;
+//  - a device that vanishes while open (adapter unplugged, simulator stopped) closes the port and emits
+//    deviceLost(); the owner opens it again when it wants to.
+
+#include "link/CommPort.h"
+#include "link/PortNames.h"
+
+#include <QSerialPort>
+#include <functional>
+
+namespace kt {
+
+class AsynComm32 : public CommPort {
+    Q_OBJECT
+public:
+    explicit AsynComm32(QObject* parent = nullptr);
+    ~AsynComm32() override;
+
+    void setDeviceName(const QString& name) override { m_deviceName = name; }
+    QString deviceName() const override { return m_deviceName; }
+    void setBaudRate(int baud) override;
+    int baudRate() const override { return m_baud; }
+    void setParity(QSerialPort::Parity parity);
+    QSerialPort::Parity parity() const { return m_parity; }
+    void setStopBits(QSerialPort::StopBits bits);
+    QSerialPort::StopBits stopBits() const { return m_stopBits; }
+    void setDataBits(QSerialPort::DataBits bits);
+    QSerialPort::DataBits dataBits() const { return m_dataBits; }
+    void setFlowControl(QSerialPort::FlowControl flow);
+    QSerialPort::FlowControl flowControl() const { return m_flow; }
+
+    // How COM names become devices; by default the program's map (PortMap::system) at each open, so
+    // an adapter plugged in later is found.
+    void setPortResolver(std::function<QString(const QString&)> resolver) {
+        m_resolver = std::move(resolver);
+    }
+    // The device path the last open() tried.
+    QString devicePath() const { return m_path; }
+
+    void open() override;
+    void close() override;
+    bool isOpen() const override { return m_port.isOpen(); }
+    int write(const char* data, int count) override;
+    using CommPort::write;
+    int read(char* buffer, int count) override;
+    int bytesWaiting() const override { return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0; }
+    QString lastError() const override { return m_error; }
+
+signals:
+    // Fired after every open(), successful or not ("" on success).
+    void opened(const QString& error);
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    QString describeOpenError(QSerialPort::SerialPortError error) const;
+
+    QSerialPort m_port;
+    QString m_deviceName = QStringLiteral("COM2");
+    QString m_path;
+    int m_baud = 9600;
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+    QSerialPort::FlowControl m_flow = QSerialPort::NoFlowControl;
+    QString m_error;
+    std::function<QString(const QString&)> m_resolver;
+    bool m_inNotification = false;
+};
+
+} // namespace kt

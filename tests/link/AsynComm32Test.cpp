@@ -1,0 +1,102 @@
+// The serial port component on a real pseudo-terminal served by ktsim.
+#include "link/AsynComm32.h"
+#include "link/Frame.h"
+#include "support/SimProcess.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kt;
+
+namespace {
+
+// Sends the identification request and waits (bounded) for a valid answer; returns its code or -1.
+int identify(AsynComm32& port, int timeoutMs = 1500) {
+    FrameAccumulator acc;
+    int code = -1;
+    const auto c = QObject::connect(&port, &CommPort::rxChar, [&](int n) {
+        if (acc.receive(port, n) == FrameAccumulator::Outcome::Valid) code = acc.payload()[3];
+    });
+    acc.send(port, identificationRequest());
+    QSignalSpy spy(&port, &CommPort::rxChar);
+    for (int waited = 0; code < 0 && waited < timeoutMs; waited += 50)
+        spy.wait(50);
+    QObject::disconnect(c);
+    return code;
+}
+
+} // namespace
+
+TEST(AsynComm32, FailedOpenIsSilentButExplained) {
+    AsynComm32 port;
+    EXPECT_EQ(port.deviceName(), "COM2");
+    EXPECT_EQ(port.baudRate(), 9600);
+    const struct {
+        QString name;
+        QString reason;
+    } cases[] = {
+        {"/dev/does-not-exist-kt", "no such device"},
+        {"\\\\.\\COM63", "no serial device is mapped to COM63"},
+    };
+    qputenv("KT_COM_MAP", "");
+    for (const auto& c : cases) {
+        QSignalSpy opened(&port, &AsynComm32::opened);
+        port.setDeviceName(c.name);
+        port.setPortResolver([](const QString& n) { return PortMap().device(n); });
+        port.open();
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_TRUE(port.lastError().contains(c.reason)) << port.lastError().toStdString();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.at(0).at(0).toString(), port.lastError());
+        EXPECT_EQ(port.write(identificationRequest()), 1);
+        port.close(); // closing a closed port does nothing
+    }
+}
+
+TEST(AsynComm32, TalksToTheSimulatorAndReappliesTheRate) {
+    test::SimProcess sim;
+    const QString dev = sim.start({"--product", "73", "--baud", "4800"});
+    ASSERT_FALSE(dev.isEmpty());
+    AsynComm32 port;
+    port.setDeviceName(dev);
+    port.open();
+    ASSERT_TRUE(port.isOpen()) << port.lastError().toStdString();
+    EXPECT_EQ(identify(port, 600), -1); // the module listens at 4800 only
+    port.setBaudRate(4800);             // re-applied to the open port
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(identify(port), 73);
+    // Re-opening passes through closed and keeps the rate.
+    port.open();
+    ASSERT_TRUE(port.isOpen());
+    EXPECT_EQ(identify(port), 73);
+}
+
+TEST(AsynComm32, VanishingDeviceClosesThePortAndReportsIt) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("ttyKT1");
+    test::SimProcess sim;
+    ASSERT_FALSE(sim.start({"--product", "72", "--link", link}).isEmpty());
+    qputenv("KT_COM_MAP", QByteArray("1=") + link.toLocal8Bit());
+    AsynComm32 port;
+    port.setDeviceName("COM1");
+    port.open();
+    ASSERT_TRUE(port.isOpen()) << port.lastError().toStdString();
+    EXPECT_EQ(port.devicePath(), link);
+    EXPECT_EQ(identify(port), 72);
+
+    QSignalSpy lost(&port, &CommPort::deviceLost);
+    sim.stop();
+    EXPECT_TRUE(lost.wait(3000));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.write(identificationRequest()), 1);
+    port.open(); // the device is gone: fails quietly
+    EXPECT_FALSE(port.isOpen());
+
+    // The device comes back under the same name: an open finds it again.
+    ASSERT_FALSE(sim.start({"--product", "74", "--link", link}).isEmpty());
+    port.open();
+    ASSERT_TRUE(port.isOpen()) << port.lastError().toStdString();
+    EXPECT_EQ(identify(port), 74);
+    qunsetenv("KT_COM_MAP");
+}
