@@ -1,1 +1,130 @@
+// Configuration files on the command line:
+//   show FILE.dat [--product CODE] [--firmware N]   the module window's settings decoded from a file, as JSON
+//   new --product CODE OUT.dat                      a freshly opened window's configuration
 #include "cli/Cli.h"
+#include "module/config/ConfigFiles.h"
+#include "module/config/ImageCodec.h"
+#include "module/config/ModuleData.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <optional>
+
+namespace kt::cli {
+
+namespace {
+
+struct FileArgs {
+    int product = 72;
+    int firmware = 88;
+    QStringList files;
+    QString error;
+};
+
+FileArgs parseFileArgs(const QStringList& args) {
+    FileArgs out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--product" || a == "--firmware") {
+            bool ok = false;
+            const int v = args.value(i + 1).toInt(&ok);
+            if (!ok || i + 1 >= args.size()) {
+                out.error = "bad " + a + " value: " + args.value(i + 1);
+                return out;
+            }
+            (a == "--product" ? out.product : out.firmware) = v;
+            ++i;
+        } else if (a.startsWith("--")) {
+            out.error = "unknown option: " + a;
+            return out;
+        } else {
+            out.files << a;
+        }
+    }
+    return out;
+}
+
+QJsonValue controlValue(const FormModel& form, const Control& c) {
+    switch (c.kind) {
+    case Kind::Edit:
+    case Kind::MaskEdit:
+    case Kind::Label:
+        return c.text;
+    case Kind::ComboBox:
+    case Kind::RadioGroup:
+        return c.index;
+    case Kind::CheckBox:
+        return c.checked;
+    case Kind::SpinEdit:
+    case Kind::TrackBar:
+        return c.value;
+    case Kind::CheckList: {
+        QJsonArray a;
+        for (bool b : c.itemChecked)
+            a.append(b);
+        return a;
+    }
+    case Kind::Grid: {
+        if (c.name != "StringGrid2" && c.name != "StringGrid3") return QJsonValue::Undefined;
+        QJsonArray rows;
+        for (int r = 0; r < form.rowCount(c.name); ++r)
+            rows.append(QJsonArray::fromStringList(c.cells[r]));
+        return rows;
+    }
+    default:
+        return QJsonValue::Undefined;
+    }
+}
+
+int fail(int code, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return code;
+}
+
+int show(const Options& opt) {
+    const FileArgs a = parseFileArgs(opt.args);
+    if (!a.error.isEmpty() || a.files.size() != 1)
+        return fail(Usage,
+                    a.error.isEmpty() ? "usage: show FILE.dat [--product CODE] [--firmware N]" : a.error);
+    ModuleData m;
+    m.productCode = a.product;
+    m.firmwareVersion = a.firmware;
+    if (FileResult r = openConfigFile(m, a.files.first()); !r) return fail(BadFile, r.error);
+
+    QJsonObject controls;
+    for (const QString& name : m.form.names()) {
+        const QJsonValue v = controlValue(m.form, *m.form.find(name));
+        if (!v.isUndefined()) controls.insert(name, v);
+    }
+    QJsonArray mask;
+    for (size_t i = 0; i < 256; ++i)
+        mask.append(m.eventSmsMask[i + 1]);
+    controls.insert("eventSmsMask", mask);
+    const QJsonObject out{{"product", a.product}, {"firmware", a.firmware}, {"controls", controls}};
+    std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    return Ok;
+}
+
+int newFile(const Options& opt) {
+    const FileArgs a = parseFileArgs(opt.args);
+    if (!a.error.isEmpty() || a.files.size() != 1)
+        return fail(Usage, a.error.isEmpty() ? "usage: new --product CODE OUT.dat" : a.error);
+    ModuleData m;
+    m.productCode = a.product;
+    m.firmwareVersion = a.firmware;
+    if (FileResult r = saveConfigFile(m, a.files.first()); !r) return fail(BadFile, r.error);
+    return Ok;
+}
+
+} // namespace
+
+KT_CLI_COMMAND("show",
+               "show FILE.dat [--product CODE] [--firmware N]  print a configuration file's settings as JSON",
+               show);
+KT_CLI_COMMAND("new", "new --product CODE OUT.dat                  write a default configuration file",
+               newFile);
+
+} // namespace kt::cli

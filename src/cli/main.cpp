@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption startDirOpt("start-dir", "Folder of the program's own files.", "DIR");
     parser.addOptions({portOpt, timeoutOpt, settingsOpt, startDirOpt});
     parser.addPositionalArgument("command", "The command to run.");
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    // Options after the command name belong to the command (its own args).
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.process(app);
 
     const QStringList pos = parser.positionalArguments();

@@ -13,3 +13,18 @@ void EncodeImage(ModuleData& m);
 void DecodeImage(ModuleData& m);
 
 } // namespace kt
+
+namespace kt {
+
+// The recipient rule's effect on storing: item k of every recipient list is enabled when phone number
+// k + 1 (MaskEdit1-8) has a first character other than a blank, otherwise disabled. The encoder then
+// unchecks disabled items, so a recipient without a number is never stored.
+void disableRecipientsWithoutNumber(ModuleData& m);
+bool phoneNumberPresent(const ModuleData& m, int number); // number 1-8
+
+// Receive signal level code of ComboBox16 item `index` (-1: no selection) for a product and firmware.
+int receiveLevelCode(int productCode, int firmwareVersion, int index);
+// Power alarm voltage code of ComboBox20 item `index` (-1: no selection).
+int powerAlarmCode(int index);
+
+} // namespace kt

@@ -34,6 +34,10 @@ struct ModuleData {
     QString modeValue;
     QString company; // the "company" setting as read at activation; "*Text" puts "Text" into the image
     bool brandWriteAllowed = false;
+    // The built-in private data service: access point name and server address that the hidden list
+    // ComboBox14 ("Datanet APN") and "Memory load" put into Edit10 / Edit11.
+    QString builtInApnName = "datanet";
+    QString builtInServerAddress;
     bool confirmationsOff = false;
     int pendingAction = 0; // 0 read after the version answer, 1 write, 255 nothing
     bool demoMode = false;
