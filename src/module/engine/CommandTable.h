@@ -1,0 +1,47 @@
+#pragma once
+// The command table: for each command code, its engine step and its reply handling.
+//
+// Each subsystem file registers its own codes (configuration transfer, version and clock, status
+// polling; later maintenance, firmware, voice and event log), so a command is found next to the data
+// it serves. registerAllCommands lists the subsystems; a new subsystem adds one line there.
+
+#include <QHash>
+#include <functional>
+
+namespace kt {
+
+class Engine;
+
+struct CommandEntry {
+    // One engine step: builds and sends the frame of the command (after the step prologue).
+    std::function<void(Engine&)> step;
+    // The receive handler's part for this command: checks the bytes in rxBuffer and advances.
+    // Commands without one get the reply-frame default (a good frame is dropped).
+    std::function<void(Engine&)> reply;
+};
+
+class CommandTable {
+public:
+    void add(int code, CommandEntry entry) { m_entries.insert(code, std::move(entry)); }
+    const CommandEntry* find(int code) const {
+        auto it = m_entries.constFind(code);
+        return it == m_entries.constEnd() ? nullptr : &it.value();
+    }
+    bool contains(int code) const { return m_entries.contains(code); }
+
+private:
+    QHash<int, CommandEntry> m_entries;
+};
+
+// The subsystems' registration functions.
+void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 104, 110-114
+void registerVersionClockCommands(CommandTable& table);   // 99, 210
+void registerStatusCommands(CommandTable& table);         // 5
+
+inline void registerAllCommands(CommandTable& table) {
+    registerConfigTransferCommands(table);
+    registerVersionClockCommands(table);
+    registerStatusCommands(table);
+}
+
+} // namespace kt

@@ -1,0 +1,190 @@
+#pragma once
+// The module window's command engine: the numbered current command, the transmit tick that runs its
+// steps, and the receive handler that checks each answer and advances the transfer.
+//
+// There is no queue: one command is active at a time and a new action overwrites it. The tick
+// (adasTimer) and the receive notification (AsynComm321RxChar) are the only ways in; both run on the
+// user-interface thread, and tests call them directly. The engine owns no widgets: it writes its
+// texts, progress and button states into the module window's form model (StatusBar1, kijelzo,
+// BitBtn1/BitBtn2), the door-phone window's model and the status window's model (TQ7Form2).
+
+#include "form/FormModel.h"
+#include "module/engine/CommandTable.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+namespace kt {
+
+class CommPort;
+class Dialogs;
+class SettingsStore;
+struct ModuleData;
+
+constexpr int kNormalBaud = 9600;
+constexpr int kGpsBaud = 4800;
+constexpr int kHighBaud = 256000;
+constexpr int kRxBufferSize = 4096;  // the accumulation limits keep rxCount within 4000
+constexpr int kRxLimit = 2000;       // above this the input is read and thrown away
+constexpr int kErrorLimit = 30;      // unanswered block/page sends before a transfer gives up
+constexpr int kBlockFrameSize = 262; // six-byte header and 256 payload bytes
+constexpr int kPageAnswerSize = 257; // 256 data bytes and their sum
+
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dialogs& dialogs,
+           QObject* parent = nullptr);
+    ~Engine() override;
+
+    // --- engine state (names as the other windows and handlers use them) ---
+    int currentCommand = 0;  // 0 = idle
+    int followUpCommand = 0; // where a finished pass-through set-up or transfer goes
+    int waitTicks = 0;       // ticks to let pass before the next step; reloaded by every step
+    QByteArray rxBuffer;     // bytes accumulated since the last reset
+    int rxCount = 0;
+    QByteArray txFrame;         // the last frame sent (an acknowledgement is compared with byte 0)
+    QByteArray savedBlockFrame; // copy of the last block frame
+    int blockIndex = 0;         // next block or page; the image index of a byte-wise transfer
+    int byteAddress = 0;        // module address of a byte-wise transfer
+    int bytesRemaining = 0;
+    int readBank = 0;    // 0 configuration memory, 2 status memory
+    int errorCount = 0;  // sends without a good answer during a block transfer
+    int sendCounter = 0; // every engine step, shown in Label185
+    bool portActive = false;
+    bool busyAtStart = false;
+    bool clockSyncOnly = false; // the clock command was started on its own
+    bool partialWrite = false;  // "PSTN send": only bytes 94 and 95
+    bool versionMessagePending = false;
+    bool versionFromMenu = false;
+    bool newFirmwareAvailable = false;
+    int blinkCounter = 0;
+
+    // --- what the main window hands over ---
+    bool portReleased = true;  // the main window has closed its port
+    bool usbConnection = true; // connection kind "USB" (else Bluetooth)
+    bool gpsRate = false;      // the hidden "GPS" check box: normal rate 4800 instead of 9600
+    QString deviceSetting;     // the "Device" setting ("ALL" accepts any firmware)
+    QString portOverride;      // a device chosen on the command line instead of "comport"
+
+    // --- hooks other subsystems fill in ---
+    std::function<void(ModuleData&)> encodeImage;   // EncodeImage (see bindImageCodec)
+    std::function<void(ModuleData&)> decodeImage;   // DecodeImage
+    std::function<void()> beforeEncode;             // the page-show handlers of the settings pages
+    std::function<void()> versionGating;            // the firmware gating, after each version answer
+    std::function<int(int product)> newestFirmware; // version of the stored firmware image
+    std::function<QString(const char* key, const QString& hungarian)> translate; // message table
+
+    ModuleData& module() { return m_module; }
+    CommPort& port() { return m_port; }
+    Dialogs& dialogs() { return m_dialogs; }
+    SettingsStore& settings() { return m_settings; }
+    FormModel& statusWindow() { return m_status; } // TQ7Form2, filled by command 5
+    const CommandTable& commands() const { return m_commands; }
+    CommandTable& commands() { return m_commands; }
+
+    // Starts the five tick sources: adas (50 ms at the normal rate, 5 ms at 256000 baud) and the four
+    // 1000 ms timers as one 250 ms timer. A shorter normal interval speeds up tests and diagnostics.
+    void startTimers(int adasIntervalMs = 50);
+    void stopTimers();
+    QTimer& adas() { return m_adas; }
+
+    // --- entry points ---
+    void adasTimer();                  // one tick of any of the tick timers
+    void AsynComm321RxChar(int count); // received-byte notification with the bytes waiting
+    void runCommandStep();
+    void sendReadByte();
+    void sendWriteByte();
+    void resetReceive();
+    void setNormalRate();
+    void setHighRate();
+    bool highRate() const;
+    // The normal-rate announcement that precedes a switch to 256000 baud; the next step switches.
+    void sendRateSwitch();
+    // High rate is used only over USB with a firmware at least `minVersion`.
+    bool highRateAllowed(int minVersion) const;
+
+    // --- actions of the module window ---
+    void startRead();                              // "Olvasás" (BitBtn2, Olvass1)
+    void startWrite();                             // "Elküldés" (BitBtn1, rs1)
+    void startPstnSend();                          // "PSTN send" (Button5): image bytes 94 and 95
+    void startVersionQuery(bool fromMenu = false); // command 99
+    void startClockSync();                         // "Szinkronizálás" (Button12): command 210 on its own
+    // Asks whether the window may close; false keeps it open.
+    bool confirmClose();
+    // Shows "Modul firmware verzió: x.y" once when pending (called by the tick).
+    QString versionText() const;
+
+    // --- helpers for the command files ---
+    // Sends a frame and starts a fresh answer.
+    void send(const QByteArray& frame);
+    void sendCommandFrame(int b0, int b1, int b2, int b3);
+    // Block frame: header [payload sum, 0xF6, high, low, check bytes] and 256 payload bytes.
+    void sendBlock(int pageHigh, int pageLow, const QByteArray& payload);
+    // Page read [0x00, 0xF7, page low, page high].
+    void sendPageRead(int page);
+    // Counts one send of a block transfer; at the limit ends the transfer and returns false.
+    bool countSend();
+    // Reply checks on the bytes received so far.
+    bool replyFrame();      // exactly six bytes with good check bytes; sets waitTicks 5
+    bool pageAnswer();      // exactly 257 bytes whose last is the sum of the others
+    bool acknowledgement(); // exactly one byte equal to the payload sum just sent
+    std::uint8_t rx(int i) const { return static_cast<std::uint8_t>(rxBuffer[i]); }
+    QByteArray imagePage(int page, int area) const; // area: PageArea as int
+    void storePage(int page, int area);             // the 256 received bytes into the image
+
+    // Status bar panel 0..4 of the module window.
+    void setPanel(int panel, const QString& text);
+    QString panel(int panel) const;
+    QString msg(const char* key, const QString& hungarian) const;
+
+    // Progress bar kijelzo and the door-phone gauge.
+    void showProgress(int maximum, int position = 0);
+    void advanceProgress(bool doorPhoneToo = true);
+    void hideProgress();
+    void setTransferButtonsEnabled(bool enabled);
+
+    // Ends a transfer: buttons, progress, status text, signal.
+    void finishTransfer(bool ok, const QString& statusText);
+    // A block transfer that got no answer: panel 3 "ERROR", message "ERROR Communication".
+    void failCommunication();
+    void readComplete();
+
+    // Clock frame: [0x00, 0xFC, 0x00, 0x00], check bytes, date "yyMMdd" and time "hhmmss".
+    static QByteArray clockFrame(const QDateTime& now);
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+signals:
+    // A read, a write, a clock synchronisation or a failure has ended; `text` is the status text.
+    void transferFinished(bool ok, const QString& text);
+    void versionReceived(int firmwareVersion);
+    void statusRecordShown();
+
+private:
+    void openPort();
+    void onDeviceLost();
+    void defaultReply();
+
+    ModuleData& m_module;
+    CommPort& m_port;
+    SettingsStore& m_settings;
+    Dialogs& m_dialogs;
+    FormModel m_status{"TQ7Form2"};
+    CommandTable m_commands;
+    QTimer m_adas;
+    QTimer m_secondTimers;
+    int m_normalTickMs = 50;
+};
+
+// Binds the engine to the configuration image codec (EncodeImage / DecodeImage).
+void bindImageCodec(Engine& engine);
+
+// Declares the controls of the module status window TQ7Form2.
+void declareStatusWindow(FormModel& form);
+
+} // namespace kt

@@ -1,0 +1,15 @@
+#pragma once
+// The module's 16-byte status record as the status window TQ7Form2 shows it.
+
+#include "form/FormModel.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kt {
+
+// Shows one complete status record (module status memory 512..527) in the status window's model.
+void showStatusRecord(FormModel& statusWindow, int productCode, int firmwareVersion,
+                      const std::array<std::uint8_t, 16>& record);
+
+} // namespace kt

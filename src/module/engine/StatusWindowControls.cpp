@@ -1,0 +1,56 @@
+// Controls of the module status window TQ7Form2 ("Modul állapot") that the receive handling fills in
+// from the module's status record. Indicator pictures use `checked` for the "active" picture; a
+// picture whose source the product lacks is shown neutral by the window (it is disabled here).
+#include "module/engine/Engine.h"
+
+namespace kt {
+
+void declareStatusWindow(FormModel& form) {
+    auto picture = [](const char* name, bool visible = true) {
+        return ControlDesc{.name = name, .kind = Kind::Picture, .visible = visible};
+    };
+    auto label = [](const char* name, const char* caption, bool visible = true) {
+        return ControlDesc{.name = name, .kind = Kind::Label, .caption = caption, .visible = visible};
+    };
+    form.declare(std::vector<ControlDesc>{
+        picture("BE1kep"),
+        picture("BE2kep"),
+        picture("BE3kep"),
+        picture("BE4kep"),
+        label("Label1", "Bemenet 1."),
+        label("Label2", "Bemenet 2."),
+        label("Label3", "Bemenet 3."),
+        label("Label4", "Bemenet 4."),
+        picture("TAMPERkep"),
+        picture("TAPFESZkep"),
+        picture("KI1kep"),
+        picture("Image2"),
+        picture("image1024"),
+        picture("image1104"),
+        picture("image1124"),
+        // Panels painted red (checked) or green.
+        picture("Panel6"),
+        picture("Panel8"),
+        {.name = "Edit1", .kind = Kind::Edit},                   // "Hibakód/CID:"
+        {.name = "Edit2", .kind = Kind::Edit},                   // "GSM Státusz:"
+        {.name = "Edit3", .kind = Kind::Edit, .visible = false}, // temperature
+        label("Label11", "Hőméséklet:", false),
+        // Signal strength 0..31; `text` holds the bar colour.
+        {.name = "Gauge1", .kind = Kind::ProgressBar, .max = 31},
+        picture("terero1"),
+        picture("terero2"),
+        picture("terero3"),
+        picture("terero4"),
+        picture("terero5"),
+        label("Label5", "Connect: 0"),
+        label("Label20", "Vonali feszültség: "),
+        label("Label22", "Külső vonal:", false),
+        picture("KFESZ", false),
+        label("LABKI11", "KI", false),
+        label("LABBE11", "BE", false),
+        {.name = "StatusBar1", .kind = Kind::StatusBar, .items = {"", ""}},
+        {.name = "Button1", .kind = Kind::Button, .caption = "Tesztelés END", .visible = false},
+    });
+}
+
+} // namespace kt
