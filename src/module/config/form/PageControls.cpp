@@ -155,6 +155,10 @@ std::vector<ControlDesc> menus() {
 std::vector<ControlDesc> ruleControls() {
     return {
         {.name = "Label181", .kind = Kind::Label, .parent = "TabSheet14", .caption = "120"},
+        {.name = "SMSst7",
+         .kind = Kind::CheckList,
+         .parent = "TabSheet21",
+         .items = {"Szám1", "Szám2", "Szám3", "Szám4", "Szám5", "Szám6", "Szám7", "Szám8"}},
         {.name = "Label87", .kind = Kind::Label, .parent = "TabSheet21"},
         {.name = "Button20",
          .kind = Kind::Button,
@@ -266,6 +270,26 @@ std::vector<ControlDesc> ruleControls() {
     };
 }
 
+// Caption labels that the hand-over and the gating show and hide together with their fields.
+std::vector<ControlDesc> fieldLabels() {
+    auto label = [](const QString& name, const QString& parent, const QString& caption) {
+        return ControlDesc{.name = name, .kind = Kind::Label, .parent = parent, .caption = caption};
+    };
+    std::vector<ControlDesc> d;
+    for (int k = 1; k <= 8; ++k)
+        d.push_back(label(QStringLiteral("Label%1").arg(k + 1), "TabSheet1",
+                          QStringLiteral("Telefonszám %1:").arg(k)));
+    d.push_back(label("Label57", "TabSheet14", "Digitális bemenet szűrő/érzékenység"));
+    d.push_back(label("Label106", "TabSheet14", "Belépési késleltetés:"));
+    d.push_back(label("Label107", "TabSheet14", "Kilépési késleltetés:"));
+    d.push_back(label("Label175", "TabSheet12", "Táp riasztási feszültség:"));
+    d.push_back(label("Label129", "TabSheet26", "Életjel ciklus: [perc]"));
+    d.push_back(label("Label138", "TabSheet26", "Életjel CID kód:"));
+    d.push_back(label("Label109", "TabSheet26", "Nyitás/zárás CID kód:"));
+    d.push_back(label("Label136", "TabSheet26", "Tamper CID kód / zóna:"));
+    return d;
+}
+
 // Help texts of the settings pages (read-only memos, filled by the language tables).
 std::vector<ControlDesc> helpMemos() {
     auto memo = [](const char* name, const char* parent, const char* text) {
@@ -304,6 +328,7 @@ void declarePageControls(FormModel& form) {
     declareMissing(form, pages());
     declareMissing(form, menus());
     declareMissing(form, ruleControls());
+    declareMissing(form, fieldLabels());
     declareMissing(form, helpMemos());
 }
 
