@@ -4,6 +4,7 @@
 #include "form/Settings.h"
 #include "link/CommPort.h"
 #include "link/Frame.h"
+#include "module/config/Gating.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/PageMap.h"
 
@@ -24,6 +25,7 @@ Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dial
     txFrame.fill('\0', 6);
     declareStatusWindow(m_status);
     registerAllCommands(m_commands);
+    versionGating = [this] { applyFirmwareGating(m_module, deviceSetting, &m_status); };
     newestFirmware = [](int product) { return product >= 72 && product <= 75 ? 88 : 0; };
     connect(&m_port, &CommPort::rxChar, this, &Engine::AsynComm321RxChar);
     connect(&m_port, &CommPort::deviceLost, this, &Engine::onDeviceLost);
