@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -36,8 +37,11 @@ int main(int argc, char** argv) {
                                        "FILE");
     const QCommandLineOption baudOpt("baud", "Answer only when the line is set to this rate.", "RATE");
     const QCommandLineOption linkOpt("link", "Also make PATH a symbolic link to the device.", "PATH");
-    parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt});
+    const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
+    parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.process(app);
+
+    if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 
     bool ok1 = false, ok2 = false, ok3 = true;
     kt::sim::SimModule module(parser.value(productOpt).toInt(&ok1), parser.value(firmwareOpt).toInt(&ok2));

@@ -1,1 +1,71 @@
+// identify: finds the module on the port and names it, with the launcher's own logic (polling starts
+// at once instead of after three seconds). Prints "<code> <name>", e.g. "72 KT-LIN".
+#include "app/Launcher.h"
 #include "cli/Cli.h"
+#include "form/Settings.h"
+#include "link/AsynComm32.h"
+#include "link/PortNames.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace kt::cli {
+
+namespace {
+
+int identify(const Options& opt) {
+    if (!opt.port.isEmpty() && comNumber(opt.port) == 0 && !opt.port.startsWith('/')) {
+        std::fprintf(stderr, "identify: --port takes a COM name (COM3) or a device path (/dev/ttyUSB0): %s\n",
+                     qPrintable(opt.port));
+        return Usage;
+    }
+    auto settings = opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
+                                               : std::make_unique<SettingsStore>(opt.settingsFile);
+    AsynComm32 port;
+    const QString portMap = settings->read("portmap");
+    port.setPortResolver([portMap](const QString& name) { return PortMap::system(portMap).device(name); });
+    Launcher launcher(port, *settings);
+    if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
+    if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
+    launcher.setFirstTickDelay(0);
+
+    QEventLoop loop;
+    QObject::connect(&launcher, &Launcher::replyReceived, &loop, [&] {
+        if (launcher.linkState() == Launcher::Polling && Launcher::isProduct(launcher.productCode()))
+            loop.quit();
+    });
+    QTimer::singleShot(int(opt.timeoutSeconds * 1000), &loop, &QEventLoop::quit);
+    launcher.activate();
+    if (!Launcher::isProduct(launcher.productCode())) loop.exec();
+    port.close();
+
+    if (Launcher::isProduct(launcher.productCode())) {
+        std::printf("%d %s\n", launcher.productCode(), qPrintable(launcher.form().text("Label10")));
+        return Ok;
+    }
+    const QString where =
+        port.devicePath().isEmpty()
+            ? shortPortName(port.deviceName())
+            : QStringLiteral("%1 (%2)").arg(shortPortName(port.deviceName()), port.devicePath());
+    QString reason;
+    if (!port.lastError().isEmpty())
+        reason = port.lastError();
+    else if (launcher.productCode() != 0)
+        reason =
+            QStringLiteral("the module on %1 answered with product code %2, which is not a known product")
+                .arg(where)
+                .arg(launcher.productCode());
+    else
+        reason = QStringLiteral("no module answered on %1 within %2 s").arg(where).arg(opt.timeoutSeconds);
+    std::fprintf(stderr, "identify: %s\n", qPrintable(reason));
+    return NoModule;
+}
+
+} // namespace
+
+KT_CLI_COMMAND("identify", "identify  find the module on the port and print its product code and name",
+               identify);
+
+} // namespace kt::cli

@@ -19,7 +19,7 @@ public:
     // Starts ktsim with `args`; returns the slave device path, or "" when it did not come up in time.
     QString start(const QStringList& args, int timeoutMs = 5000) {
         stop();
-        m_proc.start(QStringLiteral(KT_SIM_PATH), args);
+        m_proc.start(QStringLiteral(KT_SIM_PATH), args + QStringList{"--exit-with-parent"});
         if (!m_proc.waitForStarted(timeoutMs)) return {};
         QDeadlineTimer deadline(timeoutMs);
         while (!m_proc.canReadLine() && !deadline.hasExpired())

@@ -1,0 +1,157 @@
+#include "gui/MainWindow.h"
+
+#include "app/MainWindowForm.h"
+#include "gui/FormView.h"
+#include "link/CommPort.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kt::gui {
+
+MainWindow::MainWindow(Launcher& launcher, QWidget* parent) : QWidget(parent), m_launcher(launcher) {
+    setObjectName("TForm1");
+    setWindowTitle(launcher.title());
+    FormModel& m = launcher.form();
+    m_binder = new FormBinder(m, this);
+
+    auto* root = new QVBoxLayout(this);
+
+    // Title, version and logo.
+    auto* head = new QHBoxLayout;
+    auto* title = static_cast<QLabel*>(make("Label5", this));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 2.0);
+    big.setBold(true);
+    title->setFont(big);
+    auto* logo = static_cast<QLabel*>(make("Image1", this));
+    logo->setPixmap(QIcon::fromTheme("network-wireless").pixmap(48, 48));
+    head->addWidget(logo);
+    head->addWidget(title, 1);
+    head->addWidget(make("Label6", this), 0, Qt::AlignBottom);
+    root->addLayout(head);
+    make("Label3", this); // the selected product name; never shown
+
+    // Language and link type.
+    auto* settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(make("Label7", this));
+    settingsRow->addWidget(make("ComboBox4", this), 1);
+    settingsRow->addWidget(make("RadioGroup1", this));
+    settingsRow->addWidget(make("CheckBox21", this));
+    root->addLayout(settingsRow);
+
+    // Product connection.
+    auto* connection = static_cast<QGroupBox*>(make("GroupBox1", this));
+    auto* cl = new QGridLayout(connection);
+    auto* ports = static_cast<QComboBox*>(make("ComboBox3", connection));
+    ports->setPlaceholderText(kPortListPrompt);
+    ports->setMaxVisibleItems(16);
+    cl->addWidget(ports, 0, 0);
+    cl->addWidget(make("Button2", connection), 0, 1);
+    auto* product = static_cast<QLabel*>(make("Label10", connection));
+    QFont pf = product->font();
+    pf.setPointSizeF(pf.pointSizeF() * 1.5);
+    pf.setBold(true);
+    product->setFont(pf);
+    product->setMinimumWidth(260);
+    cl->addWidget(product, 1, 0, 1, 2);
+    auto* status = static_cast<QLabel*>(make("PortStatus", connection));
+    status->setWordWrap(true);
+    status->setStyleSheet("color: #b00000;");
+    cl->addWidget(status, 2, 0, 1, 2);
+    cl->addWidget(make("Button5", connection), 3, 0);
+    cl->addWidget(make("Button9", connection), 3, 1);
+    root->addWidget(connection);
+
+    // Demonstration rows: product name, firmware version the program carries, "Próba".
+    auto* demo = static_cast<QGroupBox*>(make("GroupBox2", this));
+    auto* dl = new QGridLayout(demo);
+    const char* rows[4][3] = {{"Label8", "Label12", "Button4"},
+                              {"Label9", "Label13", "Button6"},
+                              {"Label11", "Label14", "Button7"},
+                              {"Label15", "Label16", "Button8"}};
+    for (int r = 0; r < 4; ++r) {
+        dl->addWidget(make(rows[r][0], demo), r, 0);
+        dl->addWidget(make(rows[r][1], demo), r, 1);
+        dl->addWidget(make(rows[r][2], demo), r, 2);
+    }
+    dl->setColumnStretch(0, 1);
+    root->addWidget(demo);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(make("Button3", this));
+    root->addLayout(bottom);
+
+    m_binder->refreshAll();
+    connect(&launcher, &Launcher::closeRequested, this, &QWidget::close);
+}
+
+QWidget* MainWindow::make(const QString& name, QWidget* parent) {
+    QWidget* w = createWidget(m_launcher.form(), name, parent);
+    w->setObjectName(name);
+    m_binder->bindWidget(name, w);
+    return w;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window becomes active for the first time: read the settings and start polling. (Activation
+    // by the window system happens on every focus change; the launcher's activation is the window's
+    // first appearance.)
+    if (!m_activated) {
+        m_activated = true;
+        m_launcher.activate();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    m_launcher.port().close();
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        m_launcher.form().click("Button3");
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+ProductWindow::ProductWindow(const QString& windowName, QWidget* parent) : QWidget(parent) {
+    setObjectName(windowName);
+    auto* l = new QVBoxLayout(this);
+    m_product = new QLabel(this);
+    m_product->setObjectName("productName");
+    QFont f = m_product->font();
+    f.setPointSizeF(f.pointSizeF() * 2.0);
+    f.setBold(true);
+    m_product->setFont(f);
+    m_details = new QLabel(this);
+    l->addWidget(m_product);
+    l->addWidget(m_details);
+    resize(420, 160);
+}
+
+void ProductWindow::open(const HandOver& info) {
+    setWindowTitle(QStringLiteral("KT-SETUPER - %1").arg(info.productName));
+    m_product->setText(info.productName);
+    m_details->setText(
+        QStringLiteral("%1%2").arg(info.statusText, info.demoMode ? QStringLiteral(" (demo)") : QString()));
+    show();
+    raise();
+}
+
+void ProductWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+} // namespace kt::gui

@@ -1,0 +1,73 @@
+// The main window on the offscreen platform against ktsim.
+#include "gui/MainWindow.h"
+#include "form/Settings.h"
+#include "link/AsynComm32.h"
+#include "support/SimProcess.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kt;
+
+TEST(MainWindow, ShowsTheProductFoundBySimulator) {
+    test::SimProcess sim;
+    const QString dev = sim.start({"--product", "72"});
+    ASSERT_FALSE(dev.isEmpty());
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("kt.ini"));
+    settings.write("comport", dev);
+    AsynComm32 port;
+    Launcher launcher(port, settings);
+    launcher.setFirstTickDelay(0);
+    gui::MainWindow w(launcher);
+    w.show();
+
+    EXPECT_EQ(w.windowTitle(), "KT-SETUPER");
+    const auto button = [&](const char* name) { return w.findChild<QPushButton*>(name); };
+    const auto label = [&](const char* name) { return w.findChild<QLabel*>(name); };
+    const struct {
+        const char* name;
+        QString text;
+    } buttons[] = {
+        {"Button2", "COM port automatikus keresése"}, {"Button3", "Kilépés"}, {"Button5", "Indít"},
+        {"Button9", "Indít/Alapértelmezett konfig"},  {"Button4", "Próba"},   {"Button8", "Próba"}};
+    for (const auto& b : buttons) {
+        ASSERT_NE(button(b.name), nullptr) << b.name;
+        EXPECT_EQ(button(b.name)->text(), b.text) << b.name;
+    }
+    EXPECT_EQ(w.findChild<QGroupBox*>("GroupBox1")->title(), "Termékcsatlakoztatás");
+    EXPECT_EQ(w.findChild<QGroupBox*>("GroupBox2")->title(), "Termékek - kipróbálás");
+    EXPECT_EQ(label("Label5")->text(), "KT-SETUPER");
+    EXPECT_EQ(label("Label6")->text(), "version: 2013.06");
+    EXPECT_EQ(w.findChild<QComboBox*>("ComboBox4")->currentText(), "Magyar");
+    EXPECT_FALSE(button("Button5")->isEnabled());
+
+    QDeadlineTimer deadline(4000);
+    while (label("Label10")->text() != "KT-LIN" && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_EQ(label("Label10")->text(), "KT-LIN");
+    EXPECT_TRUE(button("Button5")->isEnabled());
+    EXPECT_TRUE(button("Button9")->isEnabled());
+    for (const char* b : {"Button4", "Button6", "Button7", "Button8"})
+        EXPECT_FALSE(button(b)->isEnabled()) << b;
+    EXPECT_TRUE(label("PortStatus")->text().isEmpty());
+}
+
+TEST(MainWindow, FailedOpenIsExplainedInTheWindow) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("kt.ini"));
+    settings.write("comport", dir.filePath("no-such-tty"));
+    AsynComm32 port;
+    Launcher launcher(port, settings);
+    gui::MainWindow w(launcher);
+    w.show();
+    const QString shown = w.findChild<QLabel*>("PortStatus")->text();
+    EXPECT_TRUE(shown.contains("no such device")) << shown.toStdString();
+    EXPECT_TRUE(w.isVisible()); // no modal dialog in the way
+}
