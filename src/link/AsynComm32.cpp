@@ -89,7 +89,7 @@ int AsynComm32::write(const char* data, int count) {
     if (!m_port.isOpen()) return 1;
     // One write on the line at a time: a frame started while the previous one has not gone out is
     // dropped; the owners repeat their requests on later ticks.
-    if (m_port.bytesToWrite() > 0) return 0;
+    if (writePending()) return 0;
     const qint64 n = m_port.write(data, count);
     return n < 0 ? 1 : int(n);
 }

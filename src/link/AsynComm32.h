@@ -56,6 +56,8 @@ public:
     int read(char* buffer, int count) override;
     int bytesWaiting() const override { return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0; }
     QString lastError() const override { return m_error; }
+    // True while the last write has not gone out completely.
+    bool writePending() const { return m_port.isOpen() && m_port.bytesToWrite() > 0; }
 
 signals:
     // Fired after every open(), successful or not ("" on success).

@@ -5,7 +5,11 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace kt;
 
@@ -99,4 +103,35 @@ TEST(AsynComm32, VanishingDeviceClosesThePortAndReportsIt) {
     ASSERT_TRUE(port.isOpen()) << port.lastError().toStdString();
     EXPECT_EQ(identify(port), 74);
     qunsetenv("KT_COM_MAP");
+}
+
+TEST(AsynComm32, OneWriteOnTheLineAtATime) {
+    // A pseudo-terminal nobody reads: the line fills up, so a large write stays in progress.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    AsynComm32 port;
+    port.setDeviceName(QString::fromLocal8Bit(name));
+    port.open();
+    ASSERT_TRUE(port.isOpen()) << port.lastError().toStdString();
+    port.setBaudRate(256000); // the fast transfer rate is accepted on a device that takes it
+    EXPECT_TRUE(port.isOpen());
+    const QByteArray big(256 * 1024, 'x');
+    EXPECT_EQ(port.write(big), big.size());
+    QTest::qWait(50); // let the port push what the line takes
+    EXPECT_EQ(port.write(identificationRequest()), 0)
+        << "a second write while the first is on the line is dropped";
+    // Once the line has taken everything, writes go out again.
+    char sink[4096];
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    for (int i = 0; i < 2000 && port.writePending(); ++i) {
+        while (::read(master, sink, sizeof sink) > 0) {
+        }
+        QTest::qWait(2);
+    }
+    EXPECT_FALSE(port.writePending());
+    EXPECT_EQ(port.write(identificationRequest()), 6);
+    port.close();
+    ::close(slave);
+    ::close(master);
 }
