@@ -85,6 +85,10 @@ FileResult writeConfigFile(ModuleData& m, const QString& path) {
 }
 
 FileResult saveConfigFile(ModuleData& m, const QString& path) {
+    // Empty customer texts become " " before the encoding, so the image fields and the customer blocks
+    // agree and a file that is opened and saved again comes out byte for byte the same.
+    for (int n = 2; n <= 7; ++n)
+        if (m.form.text(QString("Edit%1").arg(n)).isEmpty()) m.form.setText(QString("Edit%1").arg(n), " ");
     EncodeImage(m);
     return writeConfigFile(m, path);
 }

@@ -30,7 +30,7 @@ constexpr int kConfigFileSize = kConfigSection1 + kConfigSection2 + kConfigSecti
 QByteArray configFileBytes(ModuleData& m);
 // Writes configFileBytes atomically: a failed save leaves an existing file untouched.
 FileResult writeConfigFile(ModuleData& m, const QString& path);
-// EncodeImage, then writeConfigFile.
+// Sets empty customer edits to " ", runs EncodeImage, then writeConfigFile.
 FileResult saveConfigFile(ModuleData& m, const QString& path);
 
 // Applies file contents: a file shorter than sections 1 and 2 is refused and nothing changes; a

@@ -2,19 +2,57 @@
 
 #include "form/FormModel.h"
 
+#include <QHash>
 #include <QStringDecoder>
-#include <QStringEncoder>
+
+#include <array>
 
 namespace kt {
 
+namespace {
+
+// The 256 characters of Windows-1250 from Qt's converter, and the way back.
+struct CodePage {
+    CodePage() {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        QStringDecoder dec("windows-1250");
+        const QString chars = dec.decode(all);
+        for (int i = 0; i < 256 && i < chars.size(); ++i) {
+            toUnicode[static_cast<size_t>(i)] = chars[i];
+            fromUnicode.insert(chars[i].unicode(), static_cast<char>(i));
+        }
+    }
+    std::array<QChar, 256> toUnicode{};
+    QHash<char16_t, char> fromUnicode;
+};
+
+const CodePage& codePage() {
+    static const CodePage cp;
+    return cp;
+}
+
+} // namespace
+
 QByteArray toAnsi(const QString& text) {
-    QStringEncoder enc("windows-1250");
-    return enc.encode(text);
+    const CodePage& cp = codePage();
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i; // one character
+        out.append(cp.fromUnicode.value(text[i].unicode(), '?'));
+    }
+    return out;
 }
 
 QString fromAnsi(QByteArrayView bytes) {
-    QStringDecoder dec("windows-1250");
-    return dec.decode(bytes);
+    const CodePage& cp = codePage();
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = cp.toUnicode[static_cast<std::uint8_t>(bytes[i])];
+    return out;
 }
 
 std::uint8_t accentToModule(std::uint8_t b) {

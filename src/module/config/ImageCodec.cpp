@@ -689,8 +689,9 @@ void decodeField(ModuleData& m, const Field& f) {
 } // namespace
 
 bool phoneNumberPresent(const ModuleData& m, int number) {
+    // A mask edit accepts digits, "+" and blanks; what the image can hold starts with a digit or "+".
     const QString t = m.form.text(QString("MaskEdit%1").arg(number));
-    return !t.isEmpty() && t[0] != ' ';
+    return !t.isEmpty() && (t[0] == '+' || (t[0] >= '0' && t[0] <= '9'));
 }
 
 void disableRecipientsWithoutNumber(ModuleData& m) {

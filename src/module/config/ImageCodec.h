@@ -17,7 +17,8 @@ void DecodeImage(ModuleData& m);
 namespace kt {
 
 // The recipient rule's effect on storing: item k of every recipient list is enabled when phone number
-// k + 1 (MaskEdit1-8) has a first character other than a blank, otherwise disabled. The encoder then
+// k + 1 (MaskEdit1-8) is present (its first character is a digit or "+", so not a blank), otherwise
+// disabled. The encoder then
 // unchecks disabled items, so a recipient without a number is never stored.
 void disableRecipientsWithoutNumber(ModuleData& m);
 bool phoneNumberPresent(const ModuleData& m, int number); // number 1-8

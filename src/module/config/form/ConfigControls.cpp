@@ -88,7 +88,7 @@ std::vector<ControlDesc> configControls() {
 
     // --- heartbeat, options, levels ---
     d.push_back(edit("Edit1", "8527", 4));
-    d.push_back(check("CheckBox11", "Életjel küldés"));
+    d.push_back(check("CheckBox11", "Életjel küldés", true));
     d.push_back(spin("SpinEdit1", 1, 255, 7));
     d.push_back(spin("SpinEdit2", 0, 23, 12));
     d.push_back(spin("SpinEdit3", 0, 255, 0));

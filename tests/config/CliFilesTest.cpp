@@ -1,0 +1,90 @@
+// "show" and "new" of the built command-line program.
+#include "module/config/ConfigFiles.h"
+#include "module/config/ModuleData.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kt;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.start(KT_CLI_PATH, args);
+    CliRun r;
+    if (!p.waitForFinished(20000)) return r;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+TEST(CliFiles, NewThenShow) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("new74.dat");
+    const CliRun made = cli({"new", "--product", "74", file});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_EQ(QFile(file).size(), kConfigFileSize);
+
+    const CliRun shown = cli({"show", file, "--product", "74", "--firmware", "90"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(shown.out).object();
+    EXPECT_EQ(o["product"].toInt(), 74);
+    EXPECT_EQ(o["firmware"].toInt(), 90);
+    const QJsonObject c = o["controls"].toObject();
+    EXPECT_EQ(c["Edit1"].toString(), "8527");
+    EXPECT_EQ(c["riasztas9"].toString(), "Belső szabotázs riasztás");
+    EXPECT_EQ(c["Edit2"].toString(), " ");
+    EXPECT_EQ(c["ComboBox18"].toInt(), -1);
+    EXPECT_EQ(c["ComboBox20"].toInt(), 6);
+    EXPECT_EQ(c["CheckBox16"].toBool(), true); // product 74 keeps the feature bits
+    EXPECT_EQ(c["SpinEdit17"].toInt(), 1440);
+    EXPECT_EQ(c["SMSst1"].toArray().size(), 8);
+    EXPECT_EQ(c["StringGrid3"].toArray().size(), 257);
+    EXPECT_EQ(c["eventSmsMask"].toArray().size(), 256);
+    EXPECT_FALSE(c.contains("StringGrid4"));
+
+    // The product changes what a stored level means: code 175 is item 5 for 74, item 1 for 73 (firmware 87).
+    const CliRun as73 = cli({"show", file, "--product", "73", "--firmware", "87"});
+    ASSERT_EQ(as73.exitCode, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(as73.out).object()["controls"].toObject()["ComboBox16"].toInt(), 1);
+}
+
+TEST(CliFiles, BadFilesAndUsage) {
+    QTemporaryDir dir;
+    QFile shortFile(dir.filePath("short.dat"));
+    ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+    shortFile.write(QByteArray(1000, '\0'));
+    shortFile.close();
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const std::vector<Case> cases{
+        {{"show", dir.filePath("missing.dat")}, 3},
+        {{"show", dir.filePath("short.dat")}, 3},
+        {{"new", "--product", "72", dir.filePath("no/dir/x.dat")}, 3},
+        {{"show"}, 1},
+        {{"show", dir.filePath("short.dat"), "--product", "x"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+}
