@@ -232,6 +232,25 @@ std::vector<ControlDesc> ruleControls() {
         {.name = "BitBtn15", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Feltöltés"},
         {.name = "Gauge1", .kind = Kind::ProgressBar, .parent = "TabSheet22", .max = 100, .visible = false},
 
+        // Voice slot players (play the slot's recording).
+        {.name = "MediaPlayer1", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+        {.name = "MediaPlayer2", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+        {.name = "MediaPlayer3", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+        {.name = "MediaPlayer4", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+        {.name = "MediaPlayer5", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+        {.name = "MediaPlayer6", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+        {.name = "MediaPlayer7", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
+
+        // Contact ID captions of the inputs and the temperature texts.
+        {.name = "TAVbe1", .kind = Kind::Label, .parent = "TabSheet2", .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "TAVbe2", .kind = Kind::Label, .parent = "TabSheet3", .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "TAVbe3", .kind = Kind::Label, .parent = "TabSheet4", .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "TAVbe4", .kind = Kind::Label, .parent = "TabSheet5", .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "riasztas13", .kind = Kind::Edit, .parent = "TabSheet16", .def = QString("Magas homerseklet"),
+         .maxLength = 32},
+        {.name = "riasztas13b", .kind = Kind::Edit, .parent = "TabSheet16", .def = QString("Alacsony homerseklet"),
+         .maxLength = 32},
+
         // "Admin" (service mode).
         {.name = "Button6", .kind = Kind::Button, .parent = "TabSheet37", .caption = "Memory load"},
         {.name = "Button7",
@@ -286,7 +305,7 @@ std::vector<ControlDesc> fieldLabels() {
     d.push_back(label("Label129", "TabSheet26", "Életjel ciklus: [perc]"));
     d.push_back(label("Label138", "TabSheet26", "Életjel CID kód:"));
     d.push_back(label("Label109", "TabSheet26", "Nyitás/zárás CID kód:"));
-    d.push_back(label("Label136", "TabSheet26", "Tamper CID kód / zóna:"));
+    d.push_back(label("Label136", "TabSheet11", "Tamper CID kód / zóna:"));
     return d;
 }
 

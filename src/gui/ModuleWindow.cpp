@@ -1,0 +1,447 @@
+#include "gui/ModuleWindow.h"
+
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "gui/FormView.h"
+#include "gui/QtDialogs.h"
+#include "module/config/ConfigFiles.h"
+#include "module/config/ImageCodec.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kt::gui {
+
+namespace {
+
+// Controls that sit in the window's bottom bar, below the pages.
+const QStringList kBottomBar{"Label195", "Button29", "kijelzo", "BitBtn2", "BitBtn1", "BitBtn4", "BitBtn3"};
+
+// Language menu items in code order ("0" ... "8").
+const QStringList kLanguageItems{"Magyar1", "angol1",  "German1",   "Slovensk1", "Italy1",
+                                 "Sloven1", "Franch1", "eskjazyk1", "Finn1"};
+
+bool spansRow(Kind kind) {
+    switch (kind) {
+    case Kind::CheckBox:
+    case Kind::Button:
+    case Kind::Grid:
+    case Kind::GroupBox:
+    case Kind::RadioGroup:
+    case Kind::ProgressBar:
+    case Kind::Label:
+    case Kind::Memo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pages whose grids scroll by themselves: no scroll area around them.
+bool hasGrid(const FormModel& form, const LayoutPage* page) {
+    if (!page) return false;
+    for (const LayoutGroup& g : page->groups)
+        for (const LayoutRow& r : g.rows)
+            if (form.has(r.control) && form.control(r.control).kind == Kind::Grid) return true;
+    return false;
+}
+
+const LayoutPage* layoutOf(const QString& sheet) {
+    for (const LayoutPage& p : moduleLayout())
+        if (p.sheet == sheet) return &p;
+    return nullptr;
+}
+
+} // namespace
+
+ModuleWindow::ModuleWindow(ModuleData& data, Dialogs& dialogs, SettingsStore* settings, QWidget* parent)
+    : QMainWindow(parent), m_data(data), m_dialogs(dialogs), m_settings(settings) {
+    setObjectName("TQ7Form1");
+    setWindowTitle(m_data.programName);
+    m_rules = std::make_unique<EditingRules>(m_data, m_dialogs, m_settings);
+    m_contactId = std::make_unique<ContactIdRules>(m_data, m_dialogs, [this] { return languageCode(); });
+
+    buildMenus();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(buildPages("PageControl1"), 1);
+    layout->addWidget(buildBottomBar());
+    setCentralWidget(central);
+    auto* status = qobject_cast<QStatusBar*>(make("StatusBar1"));
+    setStatusBar(status);
+    placeLeftovers();
+
+    m_binder = new FormBinder(m_data.form, this);
+    m_binder->bindAll(this);
+    prepareSpecialWidgets();
+    m_rules->applyAll();
+    connect(&m_data.form, &FormModel::clicked, this, &ModuleWindow::onClicked);
+    resize(defaultSize());
+}
+
+ModuleWindow::~ModuleWindow() = default;
+
+QWidget* ModuleWindow::make(const QString& control) {
+    if (!m_data.form.has(control) || m_placed.contains(control)) return nullptr;
+    QWidget* w = createWidget(m_data.form, control);
+    if (!w) return nullptr;
+    m_placed.insert(control);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setWordWrap(true);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        memo->setReadOnly(true);
+        memo->setMaximumHeight(memo->fontMetrics().lineSpacing() * 5);
+    }
+    return w;
+}
+
+void ModuleWindow::buildMenus() {
+    const FormModel& form = m_data.form;
+    for (const QString& n : form.names()) {
+        const Control& c = form.control(n);
+        if (c.kind != Kind::MenuItem || !c.parent.isEmpty()) continue;
+        if (n.startsWith(QLatin1String("PopupMenu"))) {
+            auto* popup = new QMenu(this);
+            popup->menuAction()->setObjectName(n);
+            buildMenu(n, popup);
+            m_popups.insert(n, popup);
+        } else {
+            QMenu* menu = menuBar()->addMenu(c.caption);
+            menu->menuAction()->setObjectName(n);
+            buildMenu(n, menu);
+        }
+        m_placed.insert(n);
+    }
+}
+
+QMenu* ModuleWindow::buildMenu(const QString& menu, QMenu* into) {
+    const FormModel& form = m_data.form;
+    for (const QString& n : form.names()) {
+        const Control& c = form.control(n);
+        if (c.kind != Kind::MenuItem || c.parent != menu) continue;
+        QAction* a = into->addAction(c.caption);
+        a->setObjectName(n);
+        a->setCheckable(n == QLatin1String("Megerstkrdsektiltva1") || kLanguageItems.contains(n));
+        m_placed.insert(n);
+    }
+    return into;
+}
+
+QWidget* ModuleWindow::buildPages(const QString& pageControl) {
+    auto* tabs = qobject_cast<QTabWidget*>(make(pageControl));
+    if (!tabs) return new QWidget;
+    for (const QString& sheet : tabSheetsOf(m_data.form, pageControl)) {
+        QWidget* page = buildPage(sheet);
+        tabs->addTab(page, m_data.form.caption(sheet));
+    }
+    return tabs;
+}
+
+QWidget* ModuleWindow::buildPage(const QString& sheet) {
+    const FormModel& form = m_data.form;
+    m_placed.insert(sheet);
+    auto* page = new QWidget;
+    page->setObjectName(sheet);
+    auto* pageLayout = new QVBoxLayout(page);
+
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    int slot = 0;
+    const LayoutPage* layout = layoutOf(sheet);
+    if (layout) {
+        for (const LayoutGroup& g : layout->groups) {
+            QWidget* group = buildGroup(g.title, g.rows);
+            grid->addWidget(group, slot / 2, slot % 2, Qt::AlignTop);
+            ++slot;
+        }
+    }
+    // Controls that name this page as parent and no row placed: after the groups, memos last.
+    std::vector<LayoutRow> rest;
+    QStringList memos;
+    QStringList subPages;
+    for (const QString& n : form.names()) {
+        const Control& c = form.control(n);
+        if (c.parent != sheet || m_placed.contains(n) || c.kind == Kind::Timer) continue;
+        if (c.kind == Kind::Memo)
+            memos << n;
+        else if (c.kind == Kind::PageControl)
+            subPages << n;
+        else
+            rest.push_back({n, {}});
+    }
+    if (!rest.empty()) {
+        grid->addWidget(buildGroup({}, rest), slot / 2, slot % 2, Qt::AlignTop);
+        ++slot;
+    }
+    grid->setRowStretch(slot / 2 + 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    if (hasGrid(form, layout) || !subPages.isEmpty()) {
+        pageLayout->addWidget(content, subPages.isEmpty() ? 1 : 0);
+    } else {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        pageLayout->addWidget(scroll, 1);
+    }
+    for (const QString& sub : subPages)
+        pageLayout->addWidget(buildPages(sub), 1);
+    for (const QString& memo : memos)
+        if (QWidget* w = make(memo)) pageLayout->addWidget(w);
+    return page;
+}
+
+QWidget* ModuleWindow::buildGroup(const QString& title, const std::vector<LayoutRow>& rows) {
+    QWidget* box = title.isEmpty() ? new QWidget : new QGroupBox(title);
+    auto* form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (const LayoutRow& r : rows)
+        addRow(form, r.control, r.label);
+    return box;
+}
+
+void ModuleWindow::addRow(QFormLayout* form, const QString& control, const QString& label) {
+    QWidget* w = make(control);
+    if (!w) return;
+    const Kind kind = m_data.form.control(control).kind;
+    if (kind == Kind::GroupBox) {
+        // A panel holds the controls that name it as parent.
+        auto* inner = new QFormLayout(w);
+        for (const QString& n : m_data.form.names())
+            if (m_data.form.control(n).parent == control) addRow(inner, n, {});
+    }
+    if (kind == Kind::Grid) w->setMinimumHeight(w->fontMetrics().lineSpacing() * 12);
+    if (label.isEmpty() && spansRow(kind)) {
+        form->addRow(w);
+        return;
+    }
+    QWidget* caption = nullptr;
+    if (m_data.form.has(label)) caption = make(label);
+    if (!caption) {
+        auto* l = new QLabel(label.isEmpty() ? QString() : label);
+        l->setWordWrap(true);
+        caption = l;
+    }
+    form->addRow(caption, w);
+}
+
+QWidget* ModuleWindow::buildBottomBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const QString& n : kBottomBar) {
+        QWidget* w = make(n);
+        if (!w) continue;
+        row->addWidget(w, n == QLatin1String("kijelzo") ? 1 : 0);
+        if (n == QLatin1String("Button29")) row->addStretch(1);
+    }
+    return bar;
+}
+
+void ModuleWindow::placeLeftovers() {
+    // Every control gets a widget: those no page or bar placed go to a group of the "Egyéb" page, so
+    // nothing the core sets is without a place on screen.
+    std::vector<LayoutRow> rest;
+    for (const QString& n : m_data.form.names()) {
+        const Control& c = m_data.form.control(n);
+        if (m_placed.contains(n) || c.kind == Kind::Timer || c.kind == Kind::TabSheet ||
+            c.kind == Kind::MenuItem)
+            continue;
+        rest.push_back({n, {}});
+    }
+    if (rest.empty()) return;
+    auto* other = findChild<QWidget*>("TabSheet14");
+    QWidget* group = buildGroup(QStringLiteral("További beállítások"), rest);
+    if (other && other->layout())
+        static_cast<QVBoxLayout*>(other->layout())->addWidget(group);
+    else
+        centralWidget()->layout()->addWidget(group);
+}
+
+void ModuleWindow::prepareSpecialWidgets() {
+    FormModel& form = m_data.form;
+    // Phone number pop-up menu.
+    for (int k = 1; k <= 8; ++k) {
+        const QString name = QStringLiteral("MaskEdit%1").arg(k);
+        auto* edit = findChild<QLineEdit*>(name);
+        if (!edit || !m_popups.contains("PopupMenu1")) continue;
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit, name](const QPoint& pos) {
+            m_rules->setPopupTarget(name);
+            m_popups.value("PopupMenu1")->exec(edit->mapToGlobal(pos));
+        });
+    }
+    // Grid pop-up menus and headers.
+    const QList<std::pair<QString, QString>> gridMenus{{"StringGrid2", "PopupMenu2"},
+                                                       {"StringGrid3", "PopupMenu3"}};
+    for (const auto& [grid, menu] : gridMenus) {
+        auto* table = findChild<QTableWidget*>(grid);
+        if (!table || !m_popups.contains(menu)) continue;
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table, &QWidget::customContextMenuRequested, this, [this, table, menu](const QPoint& pos) {
+            m_popups.value(menu)->exec(table->viewport()->mapToGlobal(pos));
+        });
+    }
+    for (const QString& grid : {QStringLiteral("StringGrid1"), QStringLiteral("StringGrid2"),
+                                QStringLiteral("StringGrid3"), QStringLiteral("StringGrid4")}) {
+        auto* table = findChild<QTableWidget*>(grid);
+        if (!table) continue;
+        // Row 0 is the grid's header row; the rows below it are numbered from 1.
+        table->setRowHidden(0, true);
+        QStringList numbers;
+        for (int r = 0; r < table->rowCount(); ++r)
+            numbers << QString::number(r);
+        table->setVerticalHeaderLabels(numbers);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        table->horizontalHeader()->setStretchLastSection(true);
+    }
+    for (const auto& [grid, headers] :
+         {std::pair{QStringLiteral("StringGrid2"), QStringList{"Kód", "Név"}},
+          std::pair{QStringLiteral("StringGrid3"), QStringList{"Kód", "Név"}},
+          std::pair{QStringLiteral("StringGrid4"), QStringList{"Sor", "Telefonszám"}},
+          std::pair{QStringLiteral("StringGrid1"), QStringList{"SIM", "Telefonszám", "Név"}}}) {
+        if (auto* table = findChild<QTableWidget*>(grid)) table->setHorizontalHeaderLabels(headers);
+    }
+    // A click on a voice slot's path chooses its file.
+    for (const QString& n : EditingRules::voiceSlotEdits()) {
+        if (auto* edit = findChild<QLineEdit*>(n)) {
+            edit->setReadOnly(true);
+            edit->setCursor(Qt::PointingHandCursor);
+            edit->installEventFilter(this);
+        }
+    }
+    // The language items show the current language.
+    const int lang = languageCode().toInt();
+    for (int i = 0; i < kLanguageItems.size(); ++i)
+        form.setChecked(kLanguageItems[i], i == lang);
+    form.setChecked("Megerstkrdsektiltva1", m_data.confirmationsOff);
+}
+
+bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QString name = watched->objectName();
+        if (EditingRules::voiceSlotEdits().contains(name)) m_data.form.click(name);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString ModuleWindow::languageCode() const {
+    const QString code = m_settings ? m_settings->read("Language") : QString();
+    return code.isEmpty() ? QStringLiteral("0") : code;
+}
+
+void ModuleWindow::setEngine(Engine* engine) {
+    m_engine = engine;
+    if (!engine) {
+        m_rules->activeCommand = nullptr;
+        m_rules->stopCommand = nullptr;
+        return;
+    }
+    m_rules->activeCommand = [engine] { return engine->currentCommand; };
+    m_rules->stopCommand = [engine] { engine->currentCommand = 0; };
+    EditingRules* rules = m_rules.get();
+    engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
+}
+
+void ModuleWindow::onClicked(const QString& name) {
+    if (name == "BitBtn3" || name == "Kilps1") {
+        close();
+    } else if (name == "BitBtn7" || name == "Button30") {
+        saveConfiguration();
+    } else if (name == "BitBtn8" || name == "Button31") {
+        openConfiguration();
+    } else if (name == "Button23" || name == "Button3") {
+        savePhoneList(name == "Button23");
+    } else if (name == "Button22" || name == "Button4") {
+        loadPhoneList(name == "Button22");
+    } else if (int lang = static_cast<int>(kLanguageItems.indexOf(name)); lang >= 0) {
+        if (m_settings) m_settings->write("Language", QString::number(lang));
+        for (int i = 0; i < kLanguageItems.size(); ++i)
+            m_data.form.setChecked(kLanguageItems[i], i == lang);
+    } else if (m_engine) {
+        if (name == "BitBtn2" || name == "Olvass1") {
+            m_engine->startRead();
+        } else if (name == "BitBtn1" || name == "rs1") {
+            m_engine->startWrite();
+        } else if (name == "Button12" || name == "raszinkronizlsa1" || name == "GSMraszinkronozsa1") {
+            m_engine->startClockSync();
+        } else if (name == "GSMsoftververzi1") {
+            m_engine->startVersionQuery(true);
+        } else if (name == "Button5") {
+            m_engine->startPstnSend();
+        }
+    }
+}
+
+void ModuleWindow::saveConfiguration() {
+    // The image is brought up to date first, also when the user then cancels.
+    EncodeImage(m_data);
+    const QString path = m_dialogs.saveFileName(QStringLiteral("Save File (*.dat)"), QStringLiteral("dat"));
+    if (path.isEmpty()) return;
+    if (const FileResult r = writeConfigFile(m_data, path); !r) m_dialogs.message(r.error);
+}
+
+void ModuleWindow::openConfiguration() {
+    const QString path =
+        m_dialogs.openFileName(QStringLiteral("Save File (*.dat);;All (*)"), QStringLiteral("dat"));
+    if (path.isEmpty()) return;
+    if (const FileResult r = openConfigFile(m_data, path); !r) m_dialogs.message(r.error);
+}
+
+namespace {
+
+// The list layout follows the dialog's filter item; without one, the file name's extension.
+ListLayout listLayout(const Dialogs& dialogs, const QString& path) {
+    if (const auto* qt = dynamic_cast<const QtDialogs*>(&dialogs); qt && !qt->selectedFilter().isEmpty())
+        return qt->selectedFilter().contains(QLatin1String("*.sim")) ? ListLayout::Sim : ListLayout::Csv;
+    return path.endsWith(QLatin1String(".sim"), Qt::CaseInsensitive) ? ListLayout::Sim : ListLayout::Csv;
+}
+
+} // namespace
+
+void ModuleWindow::savePhoneList(bool own) {
+    const QString path = m_dialogs.saveFileName(QStringLiteral(".csv (Excel) (*.csv);;SIM nevek (*.sim)"),
+                                                QStringLiteral("csv"));
+    if (path.isEmpty()) return;
+    const ListLayout layout = listLayout(m_dialogs, path);
+    const FileResult r =
+        own ? saveOwnList(m_data.form, path, layout) : saveSimList(m_data.form, path, layout);
+    if (!r) m_dialogs.message(r.error);
+}
+
+void ModuleWindow::loadPhoneList(bool own) {
+    const QString path =
+        m_dialogs.openFileName(QStringLiteral(".csv (Excel) (*.csv);;SIM (*.sim)"), QStringLiteral("csv"));
+    if (path.isEmpty()) return;
+    const ListLayout layout = listLayout(m_dialogs, path);
+    const FileResult r =
+        own ? loadOwnList(m_data.form, path, layout) : loadSimList(m_data.form, path, layout);
+    if (!r) m_dialogs.message(r.error);
+}
+
+void ModuleWindow::closeEvent(QCloseEvent* event) {
+    if (m_rules->confirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace kt::gui

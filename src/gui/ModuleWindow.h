@@ -1,0 +1,81 @@
+#pragma once
+// The module window TQ7Form1: its settings pages, menus, status bar and progress bar as Qt widgets,
+// built from the module window's form model and bound to it by object name. The window holds no
+// logic of its own: the editing rules, the Contact ID rules and the command engine work on the model;
+// the window turns gestures into model changes and clicks and asks the rules before it closes.
+
+#include "gui/ModuleLayout.h"
+#include "module/config/ContactId.h"
+#include "module/config/Rules.h"
+
+#include <QMainWindow>
+#include <QSet>
+#include <memory>
+
+class QMenu;
+class QFormLayout;
+
+namespace kt {
+class Dialogs;
+class Engine;
+class SettingsStore;
+struct ModuleData;
+} // namespace kt
+
+namespace kt::gui {
+
+class FormBinder;
+
+class ModuleWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // `settings` may be null (the rules then store nothing).
+    ModuleWindow(ModuleData& data, Dialogs& dialogs, SettingsStore* settings, QWidget* parent = nullptr);
+    ~ModuleWindow() override;
+
+    // Connects the transfer, clock and version actions to the command engine and lets the rules see
+    // the active command.
+    void setEngine(Engine* engine);
+
+    FormBinder& binder() { return *m_binder; }
+    EditingRules& rules() { return *m_rules; }
+    ContactIdRules& contactId() { return *m_contactId; }
+    ModuleData& data() { return m_data; }
+
+    // The window's default size: the original client area at 100 % scaling.
+    static QSize defaultSize() { return {1000, 640}; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    QMenu* buildMenu(const QString& menu, QMenu* into);
+    QWidget* buildPages(const QString& pageControl);
+    QWidget* buildPage(const QString& sheet);
+    QWidget* buildGroup(const QString& title, const std::vector<LayoutRow>& rows);
+    void addRow(QFormLayout* form, const QString& control, const QString& label);
+    QWidget* make(const QString& control);
+    QWidget* buildBottomBar();
+    void placeLeftovers();
+    void prepareSpecialWidgets();
+    void onClicked(const QString& name);
+    void saveConfiguration();
+    void openConfiguration();
+    void savePhoneList(bool own);
+    void loadPhoneList(bool own);
+    QString languageCode() const;
+
+    ModuleData& m_data;
+    Dialogs& m_dialogs;
+    SettingsStore* m_settings;
+    Engine* m_engine = nullptr;
+    std::unique_ptr<EditingRules> m_rules;
+    std::unique_ptr<ContactIdRules> m_contactId;
+    FormBinder* m_binder = nullptr;
+    QSet<QString> m_placed;
+    QHash<QString, QMenu*> m_popups;
+};
+
+} // namespace kt::gui

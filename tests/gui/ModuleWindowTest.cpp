@@ -1,0 +1,115 @@
+// The module window as widgets: every control has exactly one bound widget, the core's names all
+// exist, and gestures on the widgets reach the rules.
+// GCC 12 reports a false "maybe uninitialized" in std::optional<QString> inlined from ScriptedDialogs.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "gui/ModuleWindow.h"
+#include "form/Dialogs.h"
+#include "gui/FormView.h"
+#include "module/config/HandOver.h"
+#include "module/config/ImageCodec.h"
+#include "module/config/ModuleData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kt;
+using namespace kt::gui;
+
+namespace {
+
+class ModuleWindowTest : public ::testing::Test {
+protected:
+    ModuleData m;
+    ScriptedDialogs dialogs;
+    ModuleWindow window{m, dialogs, nullptr};
+};
+
+} // namespace
+
+TEST_F(ModuleWindowTest, EveryControlHasOneBoundWidgetAndEveryNameExists) {
+    EXPECT_TRUE(m.form.duplicateNames().isEmpty()) << m.form.duplicateNames().join(", ").toStdString();
+    EXPECT_TRUE(window.binder().unboundControls().isEmpty())
+        << window.binder().unboundControls().join(", ").toStdString();
+    EXPECT_TRUE(FormBinder::unboundNames(&window, m.form).isEmpty())
+        << FormBinder::unboundNames(&window, m.form).join(", ").toStdString();
+    for (const QString& n : m.form.names()) {
+        const Kind kind = m.form.control(n).kind;
+        if (kind == Kind::Timer) continue;
+        const auto widgets = window.findChildren<QWidget*>(n);
+        const auto actions = window.findChildren<QAction*>(n);
+        EXPECT_EQ(widgets.size() + actions.size(), 1) << n.toStdString();
+    }
+
+    // The core's paths on this window's model touch no undeclared name.
+    for (int product : {72, 73, 74, 75, 76})
+        applyHandOver(m, product);
+    EncodeImage(m);
+    DecodeImage(m);
+    window.rules().rulesBeforeWrite();
+    window.rules().applyAll();
+    for (const QString& n : m.form.names())
+        if (m.form.control(n).kind == Kind::TabSheet) showPage(m.form, n);
+    EXPECT_TRUE(m.form.unknownNames().isEmpty()) << m.form.unknownNames().values().join(", ").toStdString();
+}
+
+TEST_F(ModuleWindowTest, GesturesOnWidgetsReachTheRules) {
+    auto* tabs = window.findChild<QTabWidget*>("PageControl1");
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentWidget(window.findChild<QWidget*>("TabSheet18"));
+    EXPECT_EQ(currentPage(m.form, "PageControl1"), "TabSheet18");
+
+    auto* text = window.findChild<QLineEdit*>("riasztas5");
+    ASSERT_TRUE(text);
+    text->clear();
+    QTest::keyClicks(text, "Sebesseg ");
+    for (const QString& letter : {QStringLiteral("ő"), QStringLiteral("ú")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+        QApplication::sendEvent(text, &press);
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(m.form.text("riasztas5"), QStringLiteral("Sebesseg őú"));
+
+    // An event code typed in lower case shows in upper case in the grid.
+    auto* grid = window.findChild<QTableWidget*>("StringGrid3");
+    ASSERT_TRUE(grid);
+    grid->item(7, 0)->setText("r130");
+    EXPECT_EQ(grid->item(7, 0)->text(), "R130");
+
+    // The output time in minutes, through the spin box.
+    m.form.setIndex("KI2SECMIN", 1);
+    auto* spin = window.findChild<QSpinBox*>("SpinKI2");
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(spin->maximum(), 1092);
+    spin->setValue(3);
+    EXPECT_EQ(m.outputSeconds[1], 180);
+
+    // Ticking a recipient of the selected event in the list stores its mask.
+    grid->setCurrentCell(4, 0);
+    auto* list = window.findChild<QListWidget*>("SMSst7");
+    ASSERT_TRUE(list);
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(m.eventSmsMask[4], 2);
+}
+
+TEST_F(ModuleWindowTest, HiddenPagesAndClosingQuestion) {
+    applyHandOver(m, 74);
+    auto* tabs = window.findChild<QTabWidget*>("PageControl1");
+    ASSERT_TRUE(tabs);
+    EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(window.findChild<QWidget*>("TabSheet4"))));
+    EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(window.findChild<QWidget*>("TabSheet21"))));
+
+    window.show();
+    dialogs.answers = {false};
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(dialogs.questions.value(0), "Biztosan ki akar lépni?");
+    dialogs.answers = {true};
+    EXPECT_TRUE(window.close());
+}
