@@ -25,7 +25,7 @@ int identify(const Options& opt) {
                                                : std::make_unique<SettingsStore>(opt.settingsFile);
     AsynComm32 port;
     const QString portMap = settings->read("portmap");
-    port.setPortResolver([portMap](const QString& name) { return PortMap::system(portMap).device(name); });
+    port.setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
     Launcher launcher(port, *settings);
     if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
     if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);

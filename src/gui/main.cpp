@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -117,8 +118,7 @@ int main(int argc, char** argv) {
 
     kt::AsynComm32 port;
     const QString portMap = settings->read("portmap");
-    port.setPortResolver(
-        [portMap](const QString& name) { return kt::PortMap::system(portMap).device(name); });
+    port.setPortResolver([portMap](const QString& name) { return kt::resolvePortName(name, portMap); });
     kt::Launcher launcher(port, *settings);
     launcher.setStartDir(QFileInfo(startDir).absoluteFilePath());
 
@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
     });
 
     mainWindow.show();
+    // Start-up measurement (bench/): leave as soon as the main window is up.
+    if (qEnvironmentVariableIsSet("KT_EXIT_AFTER_SHOWN"))
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     if (!simError.isEmpty()) launcher.form().setText("PortStatus", simError);
     return app.exec();
 }

@@ -41,7 +41,7 @@ void AsynComm32::setFlowControl(QSerialPort::FlowControl flow) {
 void AsynComm32::open() {
     close();
     m_error.clear();
-    m_path = m_resolver ? m_resolver(m_deviceName) : PortMap::system().device(m_deviceName);
+    m_path = m_resolver ? m_resolver(m_deviceName) : resolvePortName(m_deviceName);
     if (m_path.isEmpty()) {
         m_error = comNumber(m_deviceName) > 0
                       ? QStringLiteral("no serial device is mapped to %1").arg(shortPortName(m_deviceName))

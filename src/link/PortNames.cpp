@@ -102,6 +102,11 @@ PortMap PortMap::system(const QString& settingsSpec) {
     return map;
 }
 
+QString resolvePortName(const QString& portName, const QString& settingsSpec) {
+    const QString name = portName.trimmed();
+    return name.startsWith('/') ? name : PortMap::system(settingsSpec).device(name);
+}
+
 QString PortMap::device(const QString& portName) const {
     const QString name = portName.trimmed();
     if (name.startsWith('/')) return name;

@@ -45,6 +45,10 @@ private:
     QMap<int, QString> m_map;
 };
 
+// The device for a port name with the program's map; a device path is taken as it stands without
+// looking at the system's devices.
+QString resolvePortName(const QString& portName, const QString& settingsSpec = {});
+
 // Sorts device paths in the order the detection assigns them (ttyUSB, ttyACM, rfcomm, others; numbers
 // numerically).
 QStringList sortedDevices(QStringList devices);
