@@ -98,6 +98,15 @@ void PtyServer::onReadable() {
     if (n <= 0) return;
     const QByteArray reply = m_module.receive(QByteArray(buf, int(n)), lineBaud());
     m_quiet.start();
+    if (replySink) {
+        replySink(reply, int(n));
+        return;
+    }
+    writeToLine(reply);
+}
+
+void PtyServer::writeToLine(const QByteArray& reply) {
+    if (m_master < 0) return;
     qsizetype off = 0;
     while (off < reply.size()) {
         const ssize_t w = ::write(m_master, reply.constData() + off, size_t(reply.size() - off));
@@ -110,6 +119,16 @@ void PtyServer::onReadable() {
         }
         off += w;
     }
+}
+
+void PtyServer::vanish() {
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (!m_linkPath.isEmpty()) QFile::remove(m_linkPath);
+    m_linkPath.clear();
+    if (m_slave >= 0) ::close(m_slave);
+    if (m_master >= 0) ::close(m_master);
+    m_slave = m_master = -1;
 }
 
 } // namespace kt::sim

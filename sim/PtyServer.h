@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -29,6 +30,13 @@ public:
     QString errorString() const { return m_error; }
     // The rate currently set on the line (0 when unknown).
     int lineBaud() const;
+
+    // When set, each reply (with the number of bytes received that produced it) goes here instead of
+    // straight to the line; the sink writes it with writeToLine (see LineFaults.h).
+    std::function<void(const QByteArray& reply, int receivedBytes)> replySink;
+    void writeToLine(const QByteArray& bytes);
+    // Closes the pseudo-terminal: the module vanishes from the program's side.
+    void vanish();
 
 private:
     void onReadable();

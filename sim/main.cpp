@@ -2,6 +2,7 @@
 // and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
 #include "PtyServer.h"
 #include "SimModule.h"
+#include "TransferOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption linkOpt("link", "Also make PATH a symbolic link to the device.", "PATH");
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
+    parser.addOptions(kt::sim::transferOptions());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     }
 
     kt::sim::PtyServer server(module);
+    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
     if (!server.start(parser.value(linkOpt))) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(server.errorString()));
         return 2;

@@ -1,1 +1,199 @@
+// Transfers on the command line, with the program's own engine on the real port:
+//   read OUT.dat    identify, version, full read as "Olvasás", save as "Mentés fájlba"
+//   write IN.dat    identify, version, open as "Megnyitás fájlból", full write as "Elküldés"
+//                   (confirmations off), which ends with the clock synchronisation
+//   version         print the module's firmware version ("8.8")
+//   clock           set the module clock from the PC clock
+// Each takes `--tick-ms N` (transmit tick at the normal rate, default 50) after the command name.
+// Progress and status texts go to stderr. Exit 0 on success, 2 when no module answers or a transfer
+// fails (with the status text), 3 for a file that cannot be read or written, 1 for usage errors.
+#include "app/Launcher.h"
 #include "cli/Cli.h"
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "link/AsynComm32.h"
+#include "link/PortNames.h"
+#include "module/config/ConfigFiles.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace kt::cli {
+
+namespace {
+
+enum class Job { Read, Write, Version, Clock };
+
+// The command line answers every question with "yes" (confirmations are off) and shows messages on
+// stderr.
+class CliDialogs : public Dialogs {
+public:
+    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool question(const QString&) override { return true; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
+};
+
+struct JobArgs {
+    QString file;
+    int tickMs = 50;
+    QString error;
+};
+
+JobArgs parseArgs(const QStringList& args, bool needsFile) {
+    JobArgs out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--tick-ms") {
+            bool ok = false;
+            out.tickMs = args.value(i + 1).toInt(&ok);
+            if (!ok || out.tickMs < 1 || out.tickMs > 1000) {
+                out.error = "bad --tick-ms value: " + args.value(i + 1);
+                return out;
+            }
+            ++i;
+        } else if (args[i].startsWith("--") || !out.file.isEmpty() || !needsFile) {
+            out.error = "unexpected argument: " + args[i];
+            return out;
+        } else {
+            out.file = args[i];
+        }
+    }
+    if (needsFile && out.file.isEmpty()) out.error = "a file name is needed";
+    return out;
+}
+
+// Finds the module with the launcher's identification; 0 when none answered.
+int identify(const Options& opt, AsynComm32& port, SettingsStore& settings) {
+    Launcher launcher(port, settings);
+    if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
+    if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
+    launcher.setFirstTickDelay(0);
+    QEventLoop loop;
+    QObject::connect(&launcher, &Launcher::replyReceived, &loop, [&] {
+        if (launcher.linkState() == Launcher::Polling && Launcher::isProduct(launcher.productCode()))
+            loop.quit();
+    });
+    QTimer::singleShot(int(opt.timeoutSeconds * 1000), &loop, &QEventLoop::quit);
+    launcher.activate();
+    if (!Launcher::isProduct(launcher.productCode())) loop.exec();
+    port.close();
+    return Launcher::isProduct(launcher.productCode()) ? launcher.productCode() : 0;
+}
+
+int run(const Options& opt, Job job) {
+    const bool needsFile = job == Job::Read || job == Job::Write;
+    const JobArgs args = parseArgs(opt.args, needsFile);
+    if (!args.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(args.error));
+        return Usage;
+    }
+    auto settings = opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
+                                               : std::make_unique<SettingsStore>(opt.settingsFile);
+    ModuleData m;
+    if (job == Job::Write) {
+        if (const FileResult r = openConfigFile(m, args.file); !r) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
+            return BadFile;
+        }
+    }
+
+    AsynComm32 port;
+    const QString portMap = settings->read("portmap");
+    port.setPortResolver([portMap](const QString& name) { return PortMap::system(portMap).device(name); });
+    const int product = identify(opt, port, *settings);
+    if (product == 0) {
+        std::fprintf(stderr, "no module answered on %s%s\n", qPrintable(shortPortName(port.deviceName())),
+                     port.lastError().isEmpty() ? "" : qPrintable(": " + port.lastError()));
+        return NoModule;
+    }
+    std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
+
+    CliDialogs dialogs;
+    m.productCode = product;
+    m.pendingAction = job == Job::Read ? 0 : job == Job::Write ? 1 : 255;
+    m.confirmationsOff = true;
+    m.modeValue = settings->read("mode");
+    m.company = settings->read("company");
+    m.brandWriteAllowed = m.company.startsWith('*');
+    Engine engine(m, port, *settings, dialogs);
+    bindImageCodec(engine);
+    engine.portOverride = port.deviceName();
+    engine.deviceSetting = settings->read("Device");
+
+    QEventLoop loop;
+    int exitCode = NoModule;
+    QString status, printed;
+    QTimer watchdog; // no progress for the time-out: the module is gone
+    watchdog.setSingleShot(true);
+    watchdog.setInterval(int(opt.timeoutSeconds * 1000));
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        status = engine.panel(3).isEmpty() ? QStringLiteral("no answer from the module") : engine.panel(3);
+        loop.quit();
+    });
+    QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& name) {
+        if (name == "kijelzo" && m.form.visible("kijelzo")) {
+            watchdog.start();
+            std::fprintf(stderr, "\r%d/%d", m.form.value("kijelzo"), m.form.control("kijelzo").max);
+        } else if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
+            printed = engine.panel(3);
+            std::fprintf(stderr, "\n%s\n", qPrintable(printed));
+        }
+    });
+    QObject::connect(&engine, &Engine::versionReceived, &loop, [&](int v) {
+        watchdog.start();
+        if (job == Job::Version) {
+            std::printf("%d.%d\n", v / 10, v % 10);
+            exitCode = Ok;
+            loop.quit();
+        } else if (job == Job::Clock) {
+            engine.startClockSync();
+        }
+    });
+    QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool ok, const QString& text) {
+        status = text;
+        exitCode = ok ? Ok : NoModule;
+        loop.quit();
+    });
+    QObject::connect(&port, &CommPort::deviceLost, &loop, [&] { watchdog.start(0); });
+
+    engine.startTimers(args.tickMs);
+    engine.startVersionQuery();
+    watchdog.start();
+    loop.exec();
+    engine.stopTimers();
+    engine.currentCommand = 0;
+    port.close();
+
+    if (exitCode != Ok) {
+        if (status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
+        return NoModule;
+    }
+    if (job == Job::Read) {
+        if (const FileResult r = saveConfigFile(m, args.file); !r) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
+            return BadFile;
+        }
+    }
+    if (job != Job::Version && status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
+    return Ok;
+}
+
+} // namespace
+
+KT_CLI_COMMAND("read", "read OUT.dat [--tick-ms N]  read the whole configuration and save it to a file",
+               [](const Options& o) { return run(o, Job::Read); });
+KT_CLI_COMMAND("write", "write IN.dat [--tick-ms N]  send a configuration file and set the module clock",
+               [](const Options& o) { return run(o, Job::Write); });
+KT_CLI_COMMAND("version", "version  print the module's firmware version",
+               [](const Options& o) { return run(o, Job::Version); });
+KT_CLI_COMMAND("clock", "clock  set the module clock from the PC clock",
+               [](const Options& o) { return run(o, Job::Clock); });
+
+} // namespace kt::cli

@@ -1,0 +1,77 @@
+#include "LineFaults.h"
+
+#include "PtyServer.h"
+#include "SimModule.h"
+
+#include <algorithm>
+
+namespace kt::sim {
+
+LineFaults::LineFaults(PtyServer& server, SimModule& module, const FaultOptions& options, QObject* parent)
+    : QObject(parent), m_server(server), m_module(module), m_options(options), m_rng(options.seed) {
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &LineFaults::flushDue);
+    m_server.replySink = [this](const QByteArray& reply, int received) { onReply(reply, received); };
+}
+
+void LineFaults::onReply(QByteArray reply, int receivedBytes) {
+    if (m_gone) return;
+    const int frames = int(m_module.frames.size());
+    if (m_options.vanishAfterFrames >= 0 && frames >= m_options.vanishAfterFrames) {
+        m_gone = true;
+        m_queue.clear();
+        m_server.vanish();
+        emit vanished();
+        return;
+    }
+    if (reply.isEmpty()) return;
+    if (m_options.silentAfterFrames >= 0 && frames > m_options.silentAfterFrames) return;
+    if (chance(m_options.dropProbability)) {
+        ++dropped;
+        return;
+    }
+    if (chance(m_options.corruptProbability)) {
+        ++corrupted;
+        reply.back() = char(reply.back() ^ (1 + m_rng.bounded(255)));
+    }
+    if (chance(m_options.strayProbability)) {
+        ++strays;
+        QByteArray noise(1 + int(m_rng.bounded(8)), '\0');
+        for (char& c : noise)
+            c = char(m_rng.bounded(256));
+        reply = m_rng.bounded(2) ? noise + reply : reply + noise;
+    }
+
+    const qint64 now = m_clock.elapsed();
+    qint64 due = now;
+    if (m_options.pace) {
+        // Ten bit times per byte (start, eight data bits, stop).
+        const int baud = std::max(1, m_server.lineBaud() > 0 ? m_server.lineBaud() : m_options.paceBaud);
+        const auto wireMs = [baud](qsizetype bytes) { return qint64(bytes) * 10 * 1000 / baud; };
+        due = std::max(now + wireMs(receivedBytes), m_lineFreeAt) + wireMs(reply.size());
+        m_lineFreeAt = due;
+    }
+    const int chunk = m_options.chunkSize > 0 ? m_options.chunkSize : int(reply.size());
+    for (qsizetype at = 0; at < reply.size(); at += chunk) {
+        enqueue(reply.mid(at, chunk), due);
+        if (m_options.chunkSize > 0) ++due; // a millisecond between chunks: separate notifications
+    }
+}
+
+void LineFaults::enqueue(const QByteArray& bytes, qint64 dueMs) {
+    if (!m_queue.empty()) dueMs = std::max(dueMs, m_queue.back().due);
+    m_queue.push_back({bytes, dueMs});
+    if (!m_timer.isActive()) m_timer.start(int(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+}
+
+void LineFaults::flushDue() {
+    while (!m_queue.empty() && m_queue.front().due <= m_clock.elapsed()) {
+        m_server.writeToLine(m_queue.front().bytes);
+        m_queue.pop_front();
+    }
+    if (!m_queue.empty()) m_timer.start(int(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+}
+
+} // namespace kt::sim

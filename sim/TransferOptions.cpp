@@ -1,0 +1,85 @@
+#include "TransferOptions.h"
+
+#include "LineFaults.h"
+#include "PtyServer.h"
+#include "SimModule.h"
+#include "SimTransfer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+namespace kt::sim {
+
+namespace {
+
+const QCommandLineOption kDrop("drop", "Drop each reply with probability P (0..1).", "P", "0");
+const QCommandLineOption kCorrupt("corrupt", "Corrupt the check byte of each reply with probability P.", "P",
+                                  "0");
+const QCommandLineOption kStray("stray", "Add stray bytes around each reply with probability P.", "P", "0");
+const QCommandLineOption kChunk("chunk", "Send replies in chunks of N bytes.", "N", "0");
+const QCommandLineOption kSilent("silent", "Answer nothing at all.");
+const QCommandLineOption kSilentAfter("silent-after", "Answer nothing once N frames have arrived.", "N",
+                                      "-1");
+const QCommandLineOption kVanishAfter("vanish-after", "Close the pseudo-terminal once N frames have arrived.",
+                                      "N", "-1");
+const QCommandLineOption kSeed("seed", "Seed of the fault choices (same seed, same faults).", "S", "1");
+const QCommandLineOption kPace("pace", "Deliver each reply after the wire time of its request and itself.");
+const QCommandLineOption kStatus("status", "The 16-byte status record, as 32 hex digits.", "HEX");
+const QCommandLineOption kDump("dump", "Write the module memory to FILE when ktsim stops.", "FILE");
+
+} // namespace
+
+QList<QCommandLineOption> transferOptions() {
+    return {kDrop,        kCorrupt, kStray, kChunk,  kSilent, kSilentAfter,
+            kVanishAfter, kSeed,    kPace,  kStatus, kDump};
+}
+
+bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyServer& server,
+                       QCoreApplication& app, QString* error) {
+    auto state = installTransferHandlers(module);
+    bool ok[8];
+    FaultOptions f;
+    f.dropProbability = parser.value(kDrop).toDouble(&ok[0]);
+    f.corruptProbability = parser.value(kCorrupt).toDouble(&ok[1]);
+    f.strayProbability = parser.value(kStray).toDouble(&ok[2]);
+    f.chunkSize = parser.value(kChunk).toInt(&ok[3]);
+    f.silentAfterFrames = parser.isSet(kSilent) ? 0 : parser.value(kSilentAfter).toInt(&ok[4]);
+    if (parser.isSet(kSilent)) ok[4] = true;
+    f.vanishAfterFrames = parser.value(kVanishAfter).toInt(&ok[5]);
+    f.seed = parser.value(kSeed).toUInt(&ok[6]);
+    f.pace = parser.isSet(kPace);
+    ok[7] = true;
+    if (parser.isSet(kStatus)) {
+        const QByteArray status = QByteArray::fromHex(parser.value(kStatus).toLatin1());
+        ok[7] = status.size() == 16;
+        for (int i = 0; ok[7] && i < 16; ++i)
+            state->status[size_t(i)] = std::uint8_t(status[i]);
+    }
+    for (bool b : ok)
+        if (!b) {
+            *error = QStringLiteral("--drop/--corrupt/--stray take probabilities, --chunk/--silent-after/"
+                                    "--vanish-after/--seed numbers, --status 32 hex digits");
+            return false;
+        }
+    const bool anyFault = f.dropProbability > 0 || f.corruptProbability > 0 || f.strayProbability > 0 ||
+                          f.chunkSize > 0 || f.silentAfterFrames >= 0 || f.vanishAfterFrames >= 0 || f.pace;
+    if (anyFault) {
+        auto* faults = new LineFaults(server, module, f, &app);
+        QObject::connect(faults, &LineFaults::vanished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    if (parser.isSet(kDump)) {
+        const QString path = parser.value(kDump);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [path, &module] {
+            QSaveFile out(path);
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(module.memory());
+                out.commit();
+            }
+        });
+    }
+    return true;
+}
+
+} // namespace kt::sim
