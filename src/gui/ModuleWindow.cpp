@@ -438,10 +438,17 @@ void ModuleWindow::loadPhoneList(bool own) {
 }
 
 void ModuleWindow::closeEvent(QCloseEvent* event) {
-    if (m_rules->confirmClose())
-        event->accept();
-    else
+    if (!m_rules->confirmClose()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
+}
+
+void ModuleWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) emit activated();
 }
 
 } // namespace kt::gui

@@ -45,9 +45,16 @@ public:
     // The window's default size: the original client area at 100 % scaling.
     static QSize defaultSize() { return {1000, 640}; }
 
+signals:
+    // The window became the active window (the activation steps run then).
+    void activated();
+    // The window has closed.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenus();

@@ -1,0 +1,70 @@
+#include "gui/ModuleWindowHost.h"
+
+#include "app/Launcher.h"
+#include "form/Settings.h"
+#include "gui/ModuleWindow.h"
+#include "gui/QtDialogs.h"
+#include "link/AsynComm32.h"
+#include "module/config/HandOver.h"
+#include "module/engine/Engine.h"
+
+#include <QDateTime>
+
+namespace kt::gui {
+
+ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& startDir,
+                                   std::function<QString(const QString&)> resolvePort, QObject* parent)
+    : QObject(parent), m_settings(settings), m_startDir(startDir), m_port(std::make_unique<AsynComm32>()),
+      m_dialogs(std::make_unique<QtDialogs>()) {
+    if (resolvePort) m_port->setPortResolver(std::move(resolvePort));
+    m_engine = std::make_unique<Engine>(m_data, *m_port, m_settings, *m_dialogs);
+    bindImageCodec(*m_engine);
+    m_engine->deviceSetting = m_settings.read("Device");
+    createModuleWindow(m_data);
+    m_window = std::make_unique<ModuleWindow>(m_data, *m_dialogs, &m_settings);
+    m_dialogs->setParent(m_window.get());
+    m_dialogs->directory = m_startDir;
+    m_window->setEngine(m_engine.get());
+    connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);
+    connect(m_window.get(), &ModuleWindow::closed, this, [this] {
+        m_engine->stopTimers();
+        m_engine->currentCommand = 0;
+        m_port->close();
+        emit closed();
+    });
+}
+
+ModuleWindowHost::~ModuleWindowHost() = default;
+
+void ModuleWindowHost::open(const HandOver& info) {
+    m_data.pendingAction = info.pendingAction;
+    m_data.demoMode = info.demoMode;
+    applyHandOver(m_data, info.productCode, &m_engine->statusWindow());
+    if (!info.statusText.isEmpty()) m_data.form.setItem("StatusBar1", 1, info.statusText);
+    m_window->show();
+    activate();
+}
+
+void ModuleWindowHost::activate() {
+    Engine& e = *m_engine;
+    ActivationEnv env{
+        .settings = m_settings,
+        .startDir = m_startDir,
+        .statusWindow = &e.statusWindow(),
+        .mainProductLabel = mainProductLabel,
+        .setMainProductLabel = setMainProductLabel,
+        .applyLanguage = {},
+        .commandActive = [&e] { return e.currentCommand != 0; },
+        .startVersionQuery = [&e] { e.startVersionQuery(); },
+        .now = [] { return QDateTime::currentDateTime(); },
+    };
+    activateModuleWindow(m_data, env, m_activation);
+    m_data.confirmationsOff = m_settings.read("Confirm") == QLatin1String("1");
+    m_data.form.setChecked("Megerstkrdsektiltva1", m_data.confirmationsOff);
+    if (!m_timersStarted) {
+        m_timersStarted = true;
+        e.startTimers();
+    }
+}
+
+} // namespace kt::gui
