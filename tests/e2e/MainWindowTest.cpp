@@ -1,6 +1,7 @@
 // The main window on the offscreen platform against ktsim.
 #include "gui/MainWindow.h"
 #include "form/Settings.h"
+#include "gui/FormView.h"
 #include "link/AsynComm32.h"
 #include "support/SimProcess.h"
 
@@ -47,6 +48,11 @@ TEST(MainWindow, ShowsTheProductFoundBySimulator) {
     EXPECT_EQ(label("Label6")->text(), "version: 2013.06");
     EXPECT_EQ(w.findChild<QComboBox*>("ComboBox4")->currentText(), "Magyar");
     EXPECT_FALSE(button("Button5")->isEnabled());
+    EXPECT_FALSE(w.findChild<QWidget*>("CheckBox21")->isVisible()); // GPS only in service mode
+    EXPECT_FALSE(label("Label3")->isVisible());
+    // Every control of the window has its widget.
+    EXPECT_EQ(w.findChild<gui::FormBinder*>()->unboundControls(), QStringList{});
+    EXPECT_TRUE(launcher.form().unknownNames().isEmpty());
 
     QDeadlineTimer deadline(4000);
     while (label("Label10")->text() != "KT-LIN" && !deadline.hasExpired())
