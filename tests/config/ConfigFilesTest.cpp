@@ -75,7 +75,8 @@ TEST_F(ConfigFiles, SaveOpenSaveIsByteIdenticalAndRestoresTheSettings) {
     ASSERT_TRUE(saveConfigFile(b, path("2.dat")));
     const QByteArray one = read("1.dat"), two = read("2.dat");
     ASSERT_EQ(one.size(), two.size());
-    for (int i = 0; i < one.size(); i += 256) ASSERT_EQ(one.mid(i, 256).toHex(' '), two.mid(i, 256).toHex(' ')) << i;
+    for (int i = 0; i < one.size(); i += 256)
+        ASSERT_EQ(one.mid(i, 256).toHex(' '), two.mid(i, 256).toHex(' ')) << i;
 }
 
 TEST_F(ConfigFiles, LongCustomerTextComesBackWithTheImageLength) {

@@ -5,6 +5,7 @@
 #include "module/config/Encodings.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -239,7 +240,7 @@ TEST(ImageCodec, EncodesFieldsWithRulesOfTheirOwn) {
         SCOPED_TRACE(c.name);
         ModuleData m;
         m.productCode = 74;
-        m.imageBuffer.fill('\xAA', 2048);
+        std::fill_n(m.imageBuffer.data(), 2048, '\xAA');
         c.set(m);
         EncodeImage(m);
         EXPECT_EQ(bytesAt(m.imageBuffer, c.address, static_cast<int>(c.bytes.size())), c.bytes);
@@ -498,6 +499,12 @@ TEST_P(GoldenRoundTrip, DefaultsComeBack) {
     EXPECT_EQ(diff, expected);
     for (const char* name : {"TrackBar1", "TrackBar2", "CheckBox1", "SpinEdit2", "SpinEdit3"})
         EXPECT_EQ(snapshot(b.dphone).value(name), snapshot(a.dphone).value(name)) << name;
+    // Every name the codec uses is declared, and no name is declared twice.
+    EXPECT_TRUE(a.form.unknownNames().isEmpty() && b.form.unknownNames().isEmpty())
+        << a.form.unknownNames().size();
+    EXPECT_TRUE(b.dphone.unknownNames().isEmpty());
+    EXPECT_EQ(b.form.duplicateNames(), QStringList{});
+    EXPECT_EQ(b.dphone.duplicateNames(), QStringList{});
 }
 
 // encode(decode(image)) is stable after one pass, for default images and for random ones.

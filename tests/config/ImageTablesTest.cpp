@@ -3,6 +3,7 @@
 #include "ConfigTestSupport.h"
 #include "module/config/ImageCodec.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kt;
@@ -71,7 +72,7 @@ TEST(ImageTables, EventAndZoneRecords) {
 
 TEST(ImageTables, EmptyRowsStoreOnlyTheMarker) {
     ModuleData m;
-    m.imageBuffer.fill('\x11', 0x350000);
+    std::fill_n(m.imageBuffer.data(), 0x350000, '\x11');
     m.form.setCell("StringGrid3", 4, 1, "name without a code");
     m.eventSmsMask[4] = 0x0F;
     EncodeImage(m);
