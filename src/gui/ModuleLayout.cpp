@@ -165,9 +165,9 @@ std::vector<LayoutPage> build() {
         {"TabSheet24",
          {
              {"Nyitás",
-              Rows{{"SMSst16", "SMS:"}, {"Edit17", "SMS szöveg:"}, {"AUTOOPEN"}, {"SpinEdit19", "Óra:"}}},
+              Rows{{"SMSst16", "SMS:"}, {"Edit17", "SMS szöveg:"}, {"AUTOOPEN", "", {"SpinEdit19"}}}},
              {"Zárás",
-              Rows{{"SMSst17", "SMS:"}, {"Edit18", "SMS szöveg:"}, {"AUTOCLOSE"}, {"SpinEdit20", "Óra:"}}},
+              Rows{{"SMSst17", "SMS:"}, {"Edit18", "SMS szöveg:"}, {"AUTOCLOSE", "", {"SpinEdit20"}}}},
              {"", Rows{{"CheckBox19"}}},
          }});
     for (int n = 1; n <= 4; ++n)
@@ -193,33 +193,19 @@ std::vector<LayoutPage> build() {
     pages.push_back(serverPage("TabSheet35", 4));
     pages.push_back({"TabSheet21",
                      {
-                         {"Partició elnevezések", Rows{{"Label85"}, {"StringGrid2"}, {"BitBtn17"}}},
-                         {"ContactID kódok elnevezései", Rows{{"Label86"}, {"StringGrid3"}, {"BitBtn16"}}},
+                         {"", Rows{{"Label85"}, {"StringGrid2"}, {"BitBtn17"}}},
+                         {"", Rows{{"Label86"}, {"StringGrid3"}, {"BitBtn16"}}},
                          {"Értesítendő számok",
                           Rows{{"Label87", "Esemény:"}, {"SMSst7", "SMS:"}, {"Button20"}, {"CheckBox18"}}},
                      }});
     pages.push_back({"TabSheet22",
-                     {{"Hangüzenetek", Rows{{"Edit16", "Label91"},
-                                            {"MediaPlayer1"},
-                                            {"BitBtn9"},
-                                            {"Edit9", "Label92"},
-                                            {"MediaPlayer2"},
-                                            {"BitBtn12"},
-                                            {"Edit13", "Label93"},
-                                            {"MediaPlayer3"},
-                                            {"BitBtn13"},
-                                            {"Edit14", "Label94"},
-                                            {"MediaPlayer4"},
-                                            {"BitBtn10"},
-                                            {"Edit15", "Label95"},
-                                            {"MediaPlayer5"},
-                                            {"BitBtn11"},
-                                            {"Edit20", "Label104"},
-                                            {"MediaPlayer6"},
-                                            {"BitBtn14"},
-                                            {"Edit19", "Label105"},
-                                            {"MediaPlayer7"},
-                                            {"BitBtn15"},
+                     {{"Hangüzenetek", Rows{{"Edit16", "Label91", {"MediaPlayer1", "BitBtn9"}},
+                                            {"Edit9", "Label92", {"MediaPlayer2", "BitBtn12"}},
+                                            {"Edit13", "Label93", {"MediaPlayer3", "BitBtn13"}},
+                                            {"Edit14", "Label94", {"MediaPlayer4", "BitBtn10"}},
+                                            {"Edit15", "Label95", {"MediaPlayer5", "BitBtn11"}},
+                                            {"Edit20", "Label104", {"MediaPlayer6", "BitBtn14"}},
+                                            {"Edit19", "Label105", {"MediaPlayer7", "BitBtn15"}},
                                             {"Gauge1"}}}}});
     pages.push_back({"TabSheet25",
                      {
@@ -246,7 +232,7 @@ std::vector<LayoutPage> build() {
          {
              {"", Rows{{"StringGrid4"}, {"ProgressBar2"}}},
              {"Kiválasztott szám", Rows{{"Label193", ""}, {"Panel9"}}},
-             {"Keresés", Rows{{"Edit21", "Szám:"}, {"BitBtn20"}}},
+             {"Keresés", Rows{{"Edit21", "Szám:", {"BitBtn20"}}}},
              {"Lista", Rows{{"BitBtn18"}, {"BitBtn19"}, {"Button23"}, {"Button22"}, {"Button36"}}},
          }});
     pages.push_back({"TabSheet10",

@@ -12,6 +12,7 @@ namespace kt::gui {
 struct LayoutRow {
     QString control;
     QString label; // a label control's name, a caption text, or empty (the control shows its own caption)
+    std::vector<QString> beside = {}; // controls on the same line, after the control
 };
 
 struct LayoutGroup {

@@ -17,21 +17,26 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kt::gui {
 
 namespace {
 
 // Controls that sit in the window's bottom bar, below the pages.
-const QStringList kBottomBar{"Label195", "Button29", "kijelzo", "BitBtn2", "BitBtn1", "BitBtn4", "BitBtn3"};
+const QStringList kBottomBar{"Label120", "Label195", "Button29", "kijelzo",
+                             "BitBtn2",  "BitBtn1",  "BitBtn4",  "BitBtn3"};
 
 // Language menu items in code order ("0" ... "8").
 const QStringList kLanguageItems{"Magyar1", "angol1",  "German1",   "Slovensk1", "Italy1",
@@ -145,11 +150,46 @@ QMenu* ModuleWindow::buildMenu(const QString& menu, QMenu* into) {
 QWidget* ModuleWindow::buildPages(const QString& pageControl) {
     auto* tabs = qobject_cast<QTabWidget*>(make(pageControl));
     if (!tabs) return new QWidget;
-    for (const QString& sheet : tabSheetsOf(m_data.form, pageControl)) {
+    const QStringList sheets = tabSheetsOf(m_data.form, pageControl);
+    for (const QString& sheet : sheets) {
         QWidget* page = buildPage(sheet);
         tabs->addTab(page, m_data.form.caption(sheet));
     }
-    return tabs;
+    if (pageControl != QLatin1String("PageControl1")) return tabs;
+
+    // The main pages are too many for one row of tabs: a list beside the pages chooses them.
+    tabs->tabBar()->hide();
+    auto* nav = new QListWidget;
+    nav->setSpacing(1);
+    nav->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    int width = 0;
+    for (const QString& sheet : sheets) {
+        nav->addItem(m_data.form.caption(sheet));
+        width = std::max(width, nav->fontMetrics().horizontalAdvance(m_data.form.caption(sheet)));
+    }
+    nav->setFixedWidth(width + nav->fontMetrics().averageCharWidth() * 4 +
+                       nav->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    auto sync = [this, nav, sheets](const QString& name) {
+        const int i = static_cast<int>(sheets.indexOf(name));
+        if (i < 0) return;
+        nav->item(i)->setText(m_data.form.caption(name));
+        nav->item(i)->setHidden(!m_data.form.visible(name));
+    };
+    for (const QString& sheet : sheets)
+        sync(sheet);
+    connect(&m_data.form, &FormModel::changed, nav, sync);
+    connect(nav, &QListWidget::currentRowChanged, tabs, [tabs](int row) {
+        if (row >= 0) tabs->setCurrentIndex(row);
+    });
+    connect(tabs, &QTabWidget::currentChanged, nav, [nav](int i) { nav->setCurrentRow(i); });
+    nav->setCurrentRow(tabs->currentIndex());
+
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(nav);
+    row->addWidget(tabs, 1);
+    return box;
 }
 
 QWidget* ModuleWindow::buildPage(const QString& sheet) {
@@ -166,7 +206,12 @@ QWidget* ModuleWindow::buildPage(const QString& sheet) {
     if (layout) {
         for (const LayoutGroup& g : layout->groups) {
             QWidget* group = buildGroup(g.title, g.rows);
-            grid->addWidget(group, slot / 2, slot % 2, Qt::AlignTop);
+            // A group holding a grid takes the height of the page.
+            const bool tall = std::any_of(g.rows.cbegin(), g.rows.cend(), [&form](const LayoutRow& r) {
+                return form.has(r.control) && form.control(r.control).kind == Kind::Grid;
+            });
+            grid->addWidget(group, slot / 2, slot % 2, tall ? Qt::Alignment() : Qt::AlignTop);
+            if (tall) grid->setRowStretch(slot / 2, 1);
             ++slot;
         }
     }
@@ -188,7 +233,7 @@ QWidget* ModuleWindow::buildPage(const QString& sheet) {
         grid->addWidget(buildGroup({}, rest), slot / 2, slot % 2, Qt::AlignTop);
         ++slot;
     }
-    grid->setRowStretch(slot / 2 + 1, 1);
+    if (!hasGrid(form, layout)) grid->setRowStretch(slot / 2 + 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
@@ -210,25 +255,73 @@ QWidget* ModuleWindow::buildPage(const QString& sheet) {
 
 QWidget* ModuleWindow::buildGroup(const QString& title, const std::vector<LayoutRow>& rows) {
     QWidget* box = title.isEmpty() ? new QWidget : new QGroupBox(title);
+    const bool withGrid = std::any_of(rows.cbegin(), rows.cend(), [this](const LayoutRow& r) {
+        return m_data.form.has(r.control) && m_data.form.control(r.control).kind == Kind::Grid;
+    });
+    if (withGrid) {
+        // A grid with its caption and buttons: one column, the grid stretching.
+        auto* column = new QVBoxLayout(box);
+        for (const LayoutRow& r : rows) {
+            if (QWidget* w = make(r.control))
+                column->addWidget(w, m_data.form.control(r.control).kind == Kind::Grid ? 1 : 0);
+        }
+        return box;
+    }
     auto* form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (const LayoutRow& r : rows)
-        addRow(form, r.control, r.label);
+        addRow(form, r.control, r.label, r.beside);
+    if (!title.isEmpty()) {
+        // A frame whose fields are all hidden for the product is hidden too.
+        QStringList fields;
+        for (const LayoutRow& r : rows)
+            if (m_data.form.has(r.control)) fields << r.control;
+        auto update = [this, box, fields](const QString& changed) {
+            if (!changed.isEmpty() && !fields.contains(changed)) return;
+            const bool any = std::any_of(fields.cbegin(), fields.cend(),
+                                         [this](const QString& f) { return m_data.form.visible(f); });
+            box->setVisible(any);
+        };
+        connect(&m_data.form, &FormModel::changed, box, update);
+        update({});
+    }
     return box;
 }
 
-void ModuleWindow::addRow(QFormLayout* form, const QString& control, const QString& label) {
+void ModuleWindow::addRow(QFormLayout* form, const QString& control, const QString& label,
+                          const std::vector<QString>& beside) {
     QWidget* w = make(control);
     if (!w) return;
+    if (!beside.empty()) {
+        // Controls on one line: the field first, then its buttons or values.
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(w, 1);
+        for (const QString& b : beside)
+            if (QWidget* other = make(b)) row->addWidget(other);
+        const Kind kind = m_data.form.control(control).kind;
+        if (label.isEmpty() && spansRow(kind)) {
+            form->addRow(line);
+            return;
+        }
+        w = line;
+    }
     const Kind kind = m_data.form.control(control).kind;
     if (kind == Kind::GroupBox) {
         // A panel holds the controls that name it as parent.
         auto* inner = new QFormLayout(w);
         for (const QString& n : m_data.form.names())
-            if (m_data.form.control(n).parent == control) addRow(inner, n, {});
+            if (m_data.form.control(n).parent == control) addRow(inner, n, {}, {});
     }
     if (kind == Kind::Grid) w->setMinimumHeight(w->fontMetrics().lineSpacing() * 12);
+    if (kind == Kind::CheckList) {
+        // Eight recipients without a scroll bar.
+        auto* list = static_cast<QListWidget*>(w);
+        const int rows = std::max<int>(1, static_cast<int>(m_data.form.items(control).size()));
+        list->setFixedHeight(rows * (list->fontMetrics().height() + 4) + 2 * list->frameWidth() + 4);
+    }
     if (label.isEmpty() && spansRow(kind)) {
         form->addRow(w);
         return;
@@ -236,9 +329,17 @@ void ModuleWindow::addRow(QFormLayout* form, const QString& control, const QStri
     QWidget* caption = nullptr;
     if (m_data.form.has(label)) caption = make(label);
     if (!caption) {
-        auto* l = new QLabel(label.isEmpty() ? QString() : label);
-        l->setWordWrap(true);
+        // A plain caption shows and hides with its field.
+        auto* l = new QLabel(label);
+        const QString name = control;
+        auto follow = [this, l, name](const QString& changed) {
+            if (changed == name) l->setVisible(m_data.form.visible(name));
+        };
+        connect(&m_data.form, &FormModel::changed, l, follow);
+        l->setVisible(m_data.form.visible(name));
         caption = l;
+    } else if (auto* l = qobject_cast<QLabel*>(caption)) {
+        l->setWordWrap(false);
     }
     form->addRow(caption, w);
 }

@@ -62,7 +62,8 @@ private:
     QWidget* buildPages(const QString& pageControl);
     QWidget* buildPage(const QString& sheet);
     QWidget* buildGroup(const QString& title, const std::vector<LayoutRow>& rows);
-    void addRow(QFormLayout* form, const QString& control, const QString& label);
+    void addRow(QFormLayout* form, const QString& control, const QString& label,
+                const std::vector<QString>& beside);
     QWidget* make(const QString& control);
     QWidget* buildBottomBar();
     void placeLeftovers();

@@ -164,7 +164,7 @@ std::vector<ControlDesc> configControls() {
                      .kind = Kind::MaskEdit,
                      .caption = QString("Telefonszám %1:").arg(n),
                      .def = QString(),
-                     .mask = "#999999999999999>;1;_",
+                     .mask = "#000000000000000",
                      .maxLength = 16});
     d.push_back({.name = "Edit10", .kind = Kind::Edit, .def = QString(), .maxLength = 63, .visible = false});
     d.push_back({.name = "Edit11", .kind = Kind::Edit, .def = QString(), .maxLength = 45, .visible = false});

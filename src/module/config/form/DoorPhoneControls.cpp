@@ -16,7 +16,7 @@ std::vector<ControlDesc> doorPhoneControls() {
                      .kind = Kind::MaskEdit,
                      .caption = captions[n - 1],
                      .def = QString(),
-                     .mask = "#999999999999999>;1;_",
+                     .mask = "#000000000000000",
                      .maxLength = 16});
     d.push_back({.name = "SpinEdit4",
                  .kind = Kind::SpinEdit,

@@ -1,0 +1,57 @@
+// Saves pictures of the module window's pages at the window's default size, to look at the layout:
+//   window_shots OUTDIR [TABSHEET...]
+// Without page names every visible page of product 74 is saved. Run under Xvfb (xvfb-run) or on the
+// offscreen platform.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized" // std::optional<QString> in ScriptedDialogs
+#include "form/Dialogs.h"
+#include "gui/ModuleWindow.h"
+#include "module/config/ContactId.h"
+#include "module/config/HandOver.h"
+#include "module/config/ModuleData.h"
+#include "module/config/Opening.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: window_shots OUTDIR [TABSHEET...]\n");
+        return 1;
+    }
+    const QDir out(args.first());
+    QDir().mkpath(out.path());
+
+    kt::ModuleData m;
+    kt::ScriptedDialogs dialogs;
+    kt::createModuleWindow(m);
+    kt::gui::ModuleWindow window(m, dialogs, nullptr);
+    kt::applyHandOver(m, 74);
+    m.firmwareVersion = 88;
+    m.form.setItems("StatusBar1", {"/dev/ttyUSB0", "KT-PARVINUS", "Firmware: 8.8", "", "KT-SETUPER Verzió 2013.06"});
+    m.form.setText("MaskEdit1", "+36301234567");
+    m.form.setText("MaskEdit2", "+36209876543");
+    kt::loadDefaultEventTable(m.form, "0");
+    kt::loadZoneTemplate(m.form, "0");
+    window.resize(kt::gui::ModuleWindow::defaultSize());
+    window.show();
+
+    QStringList pages = args.mid(1);
+    if (pages.isEmpty())
+        for (const QString& n : kt::tabSheetsOf(m.form, "PageControl1"))
+            if (m.form.visible(n)) pages << n;
+    for (const QString& page : pages) {
+        kt::showPage(m.form, page);
+        app.processEvents();
+        const QString file = out.filePath(page + ".png");
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    return 0;
+}
