@@ -97,12 +97,15 @@ int run(const Options& opt, Job job) {
     auto settings = opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
                                                : std::make_unique<SettingsStore>(opt.settingsFile);
     ModuleData m;
-    if (job == Job::Write) {
-        if (const FileResult r = openConfigFile(m, args.file); !r) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
-            return BadFile;
-        }
-    }
+    // The file is checked now and opened again once the version is known ("Megnyitás fájlból" in the
+    // open window): decoding depends on the firmware, and the gating at the version answer must not
+    // override what the file holds.
+    const auto openFile = [&] {
+        const FileResult r = openConfigFile(m, args.file);
+        if (!r) std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
+        return bool(r);
+    };
+    if (job == Job::Write && !openFile()) return BadFile;
 
     AsynComm32 port;
     const QString portMap = settings->read("portmap");
@@ -154,6 +157,9 @@ int run(const Options& opt, Job job) {
             loop.quit();
         } else if (job == Job::Clock) {
             engine.startClockSync();
+        } else if (job == Job::Write && !openFile()) {
+            exitCode = BadFile;
+            loop.quit();
         }
     });
     QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool ok, const QString& text) {
@@ -171,6 +177,7 @@ int run(const Options& opt, Job job) {
     engine.currentCommand = 0;
     port.close();
 
+    if (exitCode == BadFile) return BadFile;
     if (exitCode != Ok) {
         if (status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
         return NoModule;

@@ -1,0 +1,230 @@
+// End to end: ktsetuper-cli against ktsim on a pseudo-terminal, through the real port stack. The
+// transmit tick runs at 1-5 ms instead of 50 ms so re-sends after a lost answer take milliseconds.
+#include "support/SimProcess.h"
+
+#include "PtyServer.h"
+#include "SimModule.h"
+#include "SimTransfer.h"
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "link/AsynComm32.h"
+#include "module/config/ConfigFiles.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/PageMap.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kt;
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString err;
+};
+
+CliResult cli(const QString& port, const QStringList& args, const QString& settings) {
+    QProcess p;
+    p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", port, "--timeout", "5"} + args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+::testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return ::testing::AssertionFailure()
+           << "sizes " << a.size() << "/" << b.size() << ", first difference at " << i;
+}
+
+// File offset of image byte `address` (section 1, six customer blocks, section 3).
+qsizetype fileOffset(int address) {
+    return address < kConfigSection1 ? address : address + kConfigSection2;
+}
+
+class Transfer : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString settings = dir.filePath("settings.ini");
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    // A configuration as this product carries it: a new window's file written to a module and read back.
+    QString carriedConfiguration(int product, int firmware) {
+        const QString fresh = file(QStringLiteral("new%1.dat").arg(product));
+        QProcess p;
+        p.start(KT_CLI_PATH, {"new", "--product", QString::number(product), fresh});
+        p.waitForFinished(30000);
+        EXPECT_EQ(p.exitCode(), 0);
+        test::SimProcess sim;
+        const QString dev = sim.start(simArgs(product, firmware));
+        const QString carried = file(QStringLiteral("carried%1-%2.dat").arg(product).arg(firmware));
+        EXPECT_EQ(cli(dev, {"write", fresh, "--tick-ms", "5"}, settings).exitCode, 0);
+        EXPECT_EQ(cli(dev, {"read", carried, "--tick-ms", "5"}, settings).exitCode, 0);
+        return carried;
+    }
+    static QStringList simArgs(int product, int firmware, const QStringList& more = {}) {
+        return QStringList{"--product", QString::number(product), "--firmware", QString::number(firmware)} +
+               more;
+    }
+};
+
+struct RoundTripCase {
+    int product;
+    int firmware;
+};
+
+class RoundTrip : public Transfer, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
+    const auto [product, firmware] = GetParam();
+    const QString sent = carriedConfiguration(product, firmware);
+    const QString back = file("back.dat");
+    const QString dump = file("memory.bin");
+    {
+        test::SimProcess sim; // a blank module
+        const QString dev = sim.start(simArgs(product, firmware, {"--dump", dump}));
+        ASSERT_FALSE(dev.isEmpty());
+        const CliResult w = cli(dev, {"write", sent, "--tick-ms", "5"}, settings);
+        ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+        EXPECT_TRUE(w.err.contains("Adatküldés sikeres!"));
+        const CliResult r = cli(dev, {"read", back, "--tick-ms", "5"}, settings);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Összes adat kiolvasása sikeres!"));
+    }
+    const QByteArray a = readFile(sent), b = readFile(back), memory = readFile(dump);
+    ASSERT_EQ(a.size(), kConfigFileSize);
+    EXPECT_TRUE(sameBytes(a, b));
+
+    // The module holds what was sent: the basic block (byte-wise: all but the bytes it keeps for
+    // itself), and in page mode the server pages and, for product 74, the Contact ID table.
+    ASSERT_EQ(memory.size(), 4 * 1024 * 1024);
+    const int basic = firmware < 73 ? 1024 : 0x700;
+    for (int address = 0; address < basic; ++address) {
+        if (firmware < 73 &&
+            (address == 75 || address == 254 || address == 255 || (address >= 384 && address < 400)))
+            continue;
+        ASSERT_EQ(memory[address], a[fileOffset(address)]) << "address " << address;
+    }
+    // Pages after the basic block: every page write, and the byte-wise write of product 74.
+    QList<std::pair<int, int>> pages;
+    if (firmware >= 73 || product == 74) pages.append({0x3500, 0x3504});
+    if (product == 74) pages.append({0x3400, 0x3480});
+    for (auto [from, to] : pages) {
+        const int start = imageOffsetOfPage(from, PageArea::Memory), size = (to - from) * kPageSize;
+        EXPECT_TRUE(sameBytes(memory.mid(start, size), a.mid(fileOffset(start), size))) << std::hex << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, RoundTrip,
+                         ::testing::Values(RoundTripCase{72, 70}, RoundTripCase{72, 88},
+                                           RoundTripCase{73, 70}, RoundTripCase{73, 88},
+                                           RoundTripCase{74, 70}, RoundTripCase{74, 88},
+                                           RoundTripCase{75, 70}, RoundTripCase{75, 88},
+                                           RoundTripCase{76, 70}, RoundTripCase{76, 88}));
+
+TEST_F(Transfer, LostAndDamagedRepliesStillEndWithIdenticalData) {
+    struct Case {
+        int product, firmware;
+        QStringList faults;
+    };
+    for (const Case& c : {Case{73, 88, {"--drop", "0.2", "--corrupt", "0.1", "--seed", "7"}},
+                          Case{72, 70, {"--chunk", "4", "--stray", "0.02", "--seed", "3"}}}) {
+        const QString sent = carriedConfiguration(c.product, c.firmware);
+        const QString back = file("faulty.dat");
+        test::SimProcess sim;
+        const QString dev = sim.start(simArgs(c.product, c.firmware, c.faults));
+        const CliResult w = cli(dev, {"write", sent, "--tick-ms", "1"}, settings);
+        ASSERT_EQ(w.exitCode, 0) << c.faults.join(' ').toStdString() << w.err.toStdString();
+        const CliResult r = cli(dev, {"read", back, "--tick-ms", "1"}, settings);
+        ASSERT_EQ(r.exitCode, 0) << c.faults.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_TRUE(sameBytes(readFile(sent), readFile(back))) << c.faults.join(' ').toStdString();
+    }
+}
+
+TEST_F(Transfer, ModuleThatFallsSilentOrVanishesFailsTheTransfer) {
+    struct Case {
+        QStringList faults;
+        QString command;
+        QString status;
+    };
+    // Silent after identification and version: the page requests go unanswered.
+    for (const Case& c : {Case{{"--silent-after", "3"}, "read", "ERROR Communication"},
+                          Case{{"--silent-after", "40"}, "write", "ERROR Communication"},
+                          Case{{"--vanish-after", "60"}, "write", "ERROR Communication"}}) {
+        const QString sent = file("new74.dat");
+        if (!QFile::exists(sent)) {
+            QProcess p;
+            p.start(KT_CLI_PATH, {"new", "--product", "74", sent});
+            p.waitForFinished(30000);
+        }
+        test::SimProcess sim;
+        const QString dev = sim.start(simArgs(74, 88, c.faults));
+        QElapsedTimer t;
+        t.start();
+        const CliResult res = cli(
+            dev, {c.command, c.command == "read" ? file("silent.dat") : sent, "--tick-ms", "1"}, settings);
+        EXPECT_EQ(res.exitCode, 2) << c.faults.join(' ').toStdString();
+        EXPECT_TRUE(res.err.contains(c.status)) << res.err.toStdString();
+        EXPECT_FALSE(res.err.contains("sikeres!")) << res.err.toStdString();
+        EXPECT_LT(t.elapsed(), 30000);
+    }
+}
+
+// The clock frame carries the PC's date and time: engine and module in one process, real pty.
+TEST(TransferInProcess, ClockFrameCarriesThePcTime) {
+    sim::SimModule module(72, 88);
+    const auto state = sim::installTransferHandlers(module);
+    sim::PtyServer server(module);
+    ASSERT_TRUE(server.start());
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("s.ini"));
+    ScriptedDialogs dialogs;
+    ModuleData m;
+    AsynComm32 port;
+    port.setPortResolver([](const QString& name) { return name; });
+    Engine engine(m, port, settings, dialogs);
+    engine.portOverride = server.slavePath();
+
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool success, const QString&) {
+        ok = success;
+        loop.quit();
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    const QDateTime before = QDateTime::currentDateTime();
+    engine.startClockSync();
+    engine.startTimers(5);
+    loop.exec();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(engine.panel(3), "Óra szinkronizálása a PC órájával sikeres!");
+    ASSERT_EQ(state->clockDigits.size(), 1);
+    const QDateTime sent =
+        QDateTime::fromString("20" + QString::fromLatin1(state->clockDigits[0]), "yyyyMMddhhmmss");
+    ASSERT_TRUE(sent.isValid()) << state->clockDigits[0].toStdString();
+    EXPECT_GE(sent, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(sent, after);
+}
+
+} // namespace
