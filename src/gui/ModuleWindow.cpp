@@ -281,7 +281,11 @@ QWidget* ModuleWindow::buildGroup(const QString& title, const std::vector<Layout
             if (!changed.isEmpty() && !fields.contains(changed)) return;
             const bool any = std::any_of(fields.cbegin(), fields.cend(),
                                          [this](const QString& f) { return m_data.form.visible(f); });
-            box->setVisible(any);
+            // A frame not yet in its page is only marked; showing it would open it as a window.
+            if (!any)
+                box->hide();
+            else if (box->parentWidget())
+                box->show();
         };
         connect(&m_data.form, &FormModel::changed, box, update);
         update({});

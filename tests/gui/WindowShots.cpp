@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
     kt::gui::ModuleWindow window(m, dialogs, nullptr);
     kt::applyHandOver(m, 74);
     m.firmwareVersion = 88;
-    m.form.setItems("StatusBar1", {"/dev/ttyUSB0", "KT-PARVINUS", "Firmware: 8.8", "", "KT-SETUPER Verzió 2013.06"});
+    m.form.setItems("StatusBar1",
+                    {"/dev/ttyUSB0", "KT-PARVINUS", "Firmware: 8.8", "", "KT-SETUPER Verzió 2013.06"});
+    for (const char* type : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox9", "ComboBox10"})
+        m.form.setIndex(type, 1); // "01/ 24h normál bemenet", as the window's activation sets them
     m.form.setText("MaskEdit1", "+36301234567");
     m.form.setText("MaskEdit2", "+36209876543");
     kt::loadDefaultEventTable(m.form, "0");
