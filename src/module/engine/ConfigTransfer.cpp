@@ -339,7 +339,7 @@ void Engine::startRead() {
         maximum = 10;
     }
     showProgress(maximum, 0);
-    if (busyAtStart) runCommandStep();
+    if (busyAtStart && portActive) runCommandStep(); // else the next tick opens the port and sends
 }
 
 void Engine::startWrite() {
@@ -375,7 +375,7 @@ void Engine::startWrite() {
     resetReceive();
     setTransferButtonsEnabled(false);
     showProgress(maximum, 0);
-    if (busyAtStart) runCommandStep();
+    if (busyAtStart && portActive) runCommandStep(); // else the next tick opens the port and sends
 }
 
 void Engine::startPstnSend() {
@@ -392,7 +392,7 @@ void Engine::startPstnSend() {
     followUpCommand = 0;
     resetReceive();
     showProgress(2, 0);
-    if (busyAtStart) runCommandStep();
+    if (busyAtStart && portActive) runCommandStep(); // else the next tick opens the port and sends
 }
 
 } // namespace kt

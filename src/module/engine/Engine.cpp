@@ -340,6 +340,7 @@ void Engine::finishTransfer(bool ok, const QString& statusText) {
 void Engine::failCommunication() {
     currentCommand = 0;
     errorCount = 0;
+    if (portActive) setNormalRate();
     setTransferButtonsEnabled(true);
     hideProgress();
     setPanel(3, QStringLiteral("ERROR"));
