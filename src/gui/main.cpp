@@ -8,6 +8,7 @@
 #include "app/Launcher.h"
 #include "form/Settings.h"
 #include "gui/MainWindow.h"
+#include "gui/ModuleWindowHost.h"
 #include "link/AsynComm32.h"
 #include "link/PortNames.h"
 
@@ -125,19 +126,28 @@ int main(int argc, char** argv) {
     // Every window exists from the start, the main window first; the product windows stay hidden until
     // the hand-over opens one of them.
     kt::gui::MainWindow mainWindow(launcher);
-    kt::gui::ProductWindow moduleWindow("TQ7Form1");
-    kt::gui::ProductWindow doorPhoneWindow("TDPhone1");
+    kt::gui::ModuleWindowHost moduleWindow(*settings, launcher.startDir(), [portMap](const QString& name) {
+        return kt::resolvePortName(name, portMap);
+    });
+    moduleWindow.mainProductLabel = [&launcher] { return launcher.form().text("Label10"); };
+    moduleWindow.setMainProductLabel = [&launcher](const QString& text) {
+        launcher.form().setText("Label10", text);
+    };
+    kt::gui::ProductWindow doorPhoneWindow("TDPhone1"); // stand-in until the door-phone window exists
     QObject::connect(&launcher, &kt::Launcher::handOver, &app, [&](const kt::HandOver& info) {
         mainWindow.hide();
-        (info.doorPhoneWindow ? doorPhoneWindow : moduleWindow).open(info);
+        if (info.doorPhoneWindow)
+            doorPhoneWindow.open(info);
+        else
+            moduleWindow.open(info);
     });
     // Closing a product window closes the main window, which ends the program.
-    for (auto* w : {&moduleWindow, &doorPhoneWindow}) {
-        QObject::connect(w, &kt::gui::ProductWindow::closed, &app, [&] {
-            mainWindow.close();
-            QCoreApplication::quit();
-        });
-    }
+    const auto endProgram = [&] {
+        mainWindow.close();
+        QCoreApplication::quit();
+    };
+    QObject::connect(&moduleWindow, &kt::gui::ModuleWindowHost::closed, &app, endProgram);
+    QObject::connect(&doorPhoneWindow, &kt::gui::ProductWindow::closed, &app, endProgram);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
         port.close();
         if (sim.state() != QProcess::NotRunning) {
