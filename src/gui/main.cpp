@@ -11,6 +11,7 @@
 #include "gui/ModuleWindowHost.h"
 #include "link/AsynComm32.h"
 #include "link/PortNames.h"
+#include "module/engine/Engine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -138,8 +139,12 @@ int main(int argc, char** argv) {
         mainWindow.hide();
         if (info.doorPhoneWindow)
             doorPhoneWindow.open(info);
-        else
+        else {
+            // The module window's engine uses the main window's rate (GPS check box) and link type.
+            moduleWindow.engine().gpsRate = launcher.form().checked("CheckBox21");
+            moduleWindow.engine().usbConnection = launcher.form().index("RadioGroup1") != 1;
             moduleWindow.open(info);
+        }
     });
     // Closing a product window closes the main window, which ends the program.
     const auto endProgram = [&] {
