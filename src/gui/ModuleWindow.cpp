@@ -464,6 +464,13 @@ void ModuleWindow::setEngine(Engine* engine) {
     m_rules->stopCommand = [engine] { engine->currentCommand = 0; };
     EditingRules* rules = m_rules.get();
     engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
+    if (auto decode = engine->decodeImage) {
+        engine->decodeImage = [rules, decode](ModuleData& m) {
+            rules->imageLoading = true;
+            decode(m);
+            rules->imageLoading = false;
+        };
+    }
 }
 
 void ModuleWindow::onClicked(const QString& name) {
@@ -508,7 +515,10 @@ void ModuleWindow::openConfiguration() {
     const QString path =
         m_dialogs.openFileName(QStringLiteral("Save File (*.dat);;All (*)"), QStringLiteral("dat"));
     if (path.isEmpty()) return;
-    if (const FileResult r = openConfigFile(m_data, path); !r) m_dialogs.message(r.error);
+    m_rules->imageLoading = true;
+    const FileResult r = openConfigFile(m_data, path);
+    m_rules->imageLoading = false;
+    if (!r) m_dialogs.message(r.error);
 }
 
 namespace {

@@ -113,3 +113,49 @@ TEST_F(ModuleWindowTest, HiddenPagesAndClosingQuestion) {
     dialogs.answers = {true};
     EXPECT_TRUE(window.close());
 }
+
+TEST_F(ModuleWindowTest, TypingAnythingNeverCorruptsTheImage) {
+    // Every character class a keyboard or a paste can bring: accents, quotes, separators, letters
+    // outside Windows-1250, and far more characters than any field holds.
+    const QString garbage =
+        QStringLiteral("áéíóöőúüű ÁÉŐŰ \"';,|\\ ?*+#%&<>{} ÿ€ 漢字 ") + QString(80, QLatin1Char('9'));
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        // Only what a user can reach: hidden edits take no typing.
+        if (edit->isReadOnly() || !m.form.has(edit->objectName()) || !m.form.visible(edit->objectName()))
+            continue;
+        edit->clear();
+        for (const QChar ch : garbage) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        const Control& c = m.form.control(edit->objectName());
+        if (c.maxLength > 0) {
+            EXPECT_LE(m.form.text(c.name).size(), c.maxLength) << c.name.toStdString();
+        }
+    }
+    for (const char* grid : {"StringGrid2", "StringGrid3", "StringGrid4"}) {
+        auto* table = window.findChild<QTableWidget*>(grid);
+        ASSERT_TRUE(table);
+        table->item(3, 0)->setText(garbage);
+        table->item(3, 1)->setText(garbage);
+    }
+    EXPECT_EQ(m.form.cell("StringGrid3", 3, 0).size(), 4);
+    EXPECT_EQ(m.form.cell("StringGrid2", 3, 1).size(), 58);
+    EXPECT_EQ(m.form.cell("StringGrid4", 3, 1).size(), 14);
+
+    EncodeImage(m);
+    ASSERT_EQ(m.imageBuffer.size(), kImageSize + 1);
+    const QByteArray first = m.imageBuffer;
+    // Nothing outside the configuration's own areas is touched.
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0x800, 0x33FFFF}, {0x3A0000, kImageSize}})
+        EXPECT_EQ(first.mid(from, to - from).count('\0'), to - from) << std::hex << from;
+    // What the module would send back shows and stores the same bytes again.
+    DecodeImage(m);
+    EncodeImage(m);
+    for (int i = 0; i < kImageSize; ++i) {
+        if (m.imageBuffer[i] != first[i]) {
+            ADD_FAILURE() << "image byte " << i << " changed on the way back";
+            break;
+        }
+    }
+}

@@ -179,6 +179,12 @@ TEST_F(RulesTest, AccentWarningOncePerTabVisit) {
     showPage(f, "TabSheet19");
     f.setText("riasztas6", "É");
     EXPECT_EQ(dialogs.messages.size(), 2);
+    // Texts shown from an image are not typed: no warning.
+    showPage(f, "TabSheet2");
+    rules->imageLoading = true;
+    f.setText("riasztas", "Betörő");
+    rules->imageLoading = false;
+    EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
 TEST_F(RulesTest, LeavingOtherTabChecksTheSecurityCode) {

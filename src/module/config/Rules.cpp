@@ -268,7 +268,7 @@ void EditingRules::storeOutputTime(int n) {
 
 void EditingRules::accentCheck(const QString& edit) {
     const QString t = m_form.text(edit);
-    if (t.isEmpty() || accentWarningShown || !kAccented.contains(t.back())) return;
+    if (t.isEmpty() || imageLoading || accentWarningShown || !kAccented.contains(t.back())) return;
     accentWarningShown = true;
     m_dialogs.message(kAccentWarning);
 }

@@ -60,6 +60,9 @@ public:
 
     bool accentWarningShown = false;
     bool rightsLoading = false;
+    // True while an image or a file is being shown: texts that arrive from the module are not typed,
+    // so they bring no accent warning.
+    bool imageLoading = false;
 
     static const QStringList& accentCheckedEdits();
     static const QStringList& voiceSlotEdits();
