@@ -4,10 +4,13 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "gui/ModuleWindow.h"
 #include "form/Dialogs.h"
+#include "form/Settings.h"
 #include "gui/FormView.h"
+#include "module/config/Gating.h"
 #include "module/config/HandOver.h"
 #include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
+#include "module/config/Opening.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,9 +52,22 @@ TEST_F(ModuleWindowTest, EveryControlHasOneBoundWidgetAndEveryNameExists) {
         EXPECT_EQ(widgets.size() + actions.size(), 1) << n.toStdString();
     }
 
-    // The core's paths on this window's model touch no undeclared name.
-    for (int product : {72, 73, 74, 75, 76})
+    // The core's paths on this window's model touch no undeclared name: hand-over, opening and
+    // activation, firmware gating, codecs, rules and every page shown.
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.ini"));
+    settings.write("mode", KT_SERVICE_MODE_CODE);
+    ActivationEnv env{.settings = settings, .startDir = dir.path()};
+    ActivationState state;
+    createModuleWindow(m);
+    for (int product : {72, 73, 74, 75, 76}) {
         applyHandOver(m, product);
+        activateModuleWindow(m, env, state);
+        for (int version : {50, 80, 90}) {
+            m.firmwareVersion = version;
+            applyFirmwareGating(m, "ALL", nullptr);
+        }
+    }
     EncodeImage(m);
     DecodeImage(m);
     window.rules().rulesBeforeWrite();
