@@ -9,7 +9,10 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 
+#include <QAudioOutput>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -27,6 +31,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -488,6 +493,9 @@ void ModuleWindow::onClicked(const QString& name) {
         if (m_settings) m_settings->write("Language", QString::number(lang));
         for (int i = 0; i < kLanguageItems.size(); ++i)
             m_data.form.setChecked(kLanguageItems[i], i == lang);
+        emit languageChosen();
+    } else if (name.startsWith(QLatin1String("MediaPlayer"))) {
+        playSlot(name.mid(11).toInt());
     } else if (m_engine) {
         if (name == "BitBtn2" || name == "Olvass1") {
             m_engine->startRead();
@@ -501,6 +509,22 @@ void ModuleWindow::onClicked(const QString& name) {
             m_engine->startPstnSend();
         }
     }
+}
+
+void ModuleWindow::playSlot(int slot) {
+    const QStringList& edits = EditingRules::voiceSlotEdits();
+    if (slot < 1 || slot > edits.size()) return;
+    // A chosen file plays as chosen; "Internal" (or nothing) is the slot's own recording.
+    QString path = m_data.form.text(edits[slot - 1]);
+    if (!QFileInfo(path).isFile()) path = QDir(m_startDir).filePath(QStringLiteral("sound%1.wav").arg(slot));
+    if (!QFileInfo(path).isFile()) return;
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(new QAudioOutput(m_player));
+    }
+    m_player->stop();
+    m_player->setSource(QUrl::fromLocalFile(path));
+    m_player->play();
 }
 
 void ModuleWindow::saveConfiguration() {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <memory>
 
+class QMediaPlayer;
 class QMenu;
 class QFormLayout;
 
@@ -42,6 +43,9 @@ public:
     ContactIdRules& contactId() { return *m_contactId; }
     ModuleData& data() { return m_data; }
 
+    // The program's folder, where the voice slot recordings ("sound1.wav" ...) are kept.
+    void setStartDir(const QString& dir) { m_startDir = dir; }
+
     // The window's default size: the original client area at 100 % scaling.
     static QSize defaultSize() { return {1000, 640}; }
 
@@ -50,6 +54,8 @@ signals:
     void activated();
     // The window has closed.
     void closed();
+    // A language was chosen in the "Nyelv (Language)" menu and stored in "Language".
+    void languageChosen();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +80,7 @@ private:
     void savePhoneList(bool own);
     void loadPhoneList(bool own);
     QString languageCode() const;
+    void playSlot(int slot);
 
     ModuleData& m_data;
     Dialogs& m_dialogs;
@@ -84,6 +91,8 @@ private:
     FormBinder* m_binder = nullptr;
     QSet<QString> m_placed;
     QHash<QString, QMenu*> m_popups;
+    QString m_startDir;
+    QMediaPlayer* m_player = nullptr;
 };
 
 } // namespace kt::gui

@@ -25,6 +25,9 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     m_dialogs->setParent(m_window.get());
     m_dialogs->directory = m_startDir;
     m_window->setEngine(m_engine.get());
+    m_window->setStartDir(m_startDir);
+    // A new language is applied by running the activation again.
+    connect(m_window.get(), &ModuleWindow::languageChosen, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::closed, this, [this] {
         m_engine->stopTimers();
