@@ -102,7 +102,7 @@ int run(const Options& opt, Job job) {
     // override what the file holds.
     const auto openFile = [&] {
         const FileResult r = openConfigFile(m, args.file);
-        if (!r) std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
+        if (!r) std::fprintf(stderr, "%s\n", qPrintable(r.error));
         return bool(r);
     };
     if (job == Job::Write && !openFile()) return BadFile;

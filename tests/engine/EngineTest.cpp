@@ -266,6 +266,7 @@ TEST_F(EngineFixture, VersionFromTheMenuIsShownByTheNextTick) {
     tickUntilSent();
     port.inject(Responder::reply(0, 0xFE, 87));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(m.form.visible("TabSheet42")) << "the engine applies the firmware gating";
     e.adasTimer();
     EXPECT_EQ(dialogs.messages, QStringList{"Modul firmware verzió: 8.7"});
 }

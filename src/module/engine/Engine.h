@@ -7,6 +7,14 @@
 // user-interface thread, and tests call them directly. The engine owns no widgets: it writes its
 // texts, progress and button states into the module window's form model (StatusBar1, kijelzo,
 // BitBtn1/BitBtn2), the door-phone window's model and the status window's model (TQ7Form2).
+//
+// Wiring in a window: construct it with the module data, the window's port, the settings and the
+// dialogs; bindImageCodec(engine); startTimers(); run activateModuleWindow (module/config/Opening.h)
+// with startVersionQuery / commandActive pointing here; route "Olvasás" (BitBtn2, Olvass1) to
+// startRead, "Elküldés" (BitBtn1, rs1) to startWrite, "PSTN send" (Button5) to startPstnSend,
+// "Szinkronizálás" (Button12 and the clock menu items) to startClockSync, "GSM szoftver verzió" to
+// startVersionQuery(true), and ask confirmClose before closing. beforeEncode takes the page-show
+// handlers of the editing rules.
 
 #include "form/FormModel.h"
 #include "module/engine/CommandTable.h"
