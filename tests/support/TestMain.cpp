@@ -13,6 +13,11 @@ using App = QCoreApplication;
 int main(int argc, char** argv) {
     // Keep the user's real settings and data out of every test run.
     QStandardPaths::setTestModeEnabled(true);
+#ifdef KT_TEST_GUI
+    // CTest lists the tests by running the executable without the test environment: without a display
+    // the widgets still need a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
