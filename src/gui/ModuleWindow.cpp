@@ -428,7 +428,18 @@ void ModuleWindow::prepareSpecialWidgets() {
           std::pair{QStringLiteral("StringGrid3"), QStringList{"Kód", "Név"}},
           std::pair{QStringLiteral("StringGrid4"), QStringList{"Sor", "Telefonszám"}},
           std::pair{QStringLiteral("StringGrid1"), QStringList{"SIM", "Telefonszám", "Név"}}}) {
-        if (auto* table = findChild<QTableWidget*>(grid)) table->setHorizontalHeaderLabels(headers);
+        auto* table = findChild<QTableWidget*>(grid);
+        if (!table) continue;
+        // The grid's row 0 holds its column titles once the language has filled them.
+        auto titles = [this, table, name = grid, headers](const QString& changed) {
+            if (!changed.isEmpty() && changed != name) return;
+            QStringList shown = headers;
+            for (int c = 0; c < shown.size(); ++c)
+                if (const QString t = m_data.form.cell(name, 0, c); !t.isEmpty()) shown[c] = t;
+            table->setHorizontalHeaderLabels(shown);
+        };
+        connect(&m_data.form, &FormModel::changed, table, titles);
+        titles({});
     }
     // A click on a voice slot's path chooses its file.
     for (const QString& n : EditingRules::voiceSlotEdits()) {

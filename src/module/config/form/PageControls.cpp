@@ -242,13 +242,31 @@ std::vector<ControlDesc> ruleControls() {
         {.name = "MediaPlayer7", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Lejátszás"},
 
         // Contact ID captions of the inputs and the temperature texts.
-        {.name = "TAVbe1", .kind = Kind::Label, .parent = "TabSheet2", .caption = "Távfelügyelet (Contact ID):"},
-        {.name = "TAVbe2", .kind = Kind::Label, .parent = "TabSheet3", .caption = "Távfelügyelet (Contact ID):"},
-        {.name = "TAVbe3", .kind = Kind::Label, .parent = "TabSheet4", .caption = "Távfelügyelet (Contact ID):"},
-        {.name = "TAVbe4", .kind = Kind::Label, .parent = "TabSheet5", .caption = "Távfelügyelet (Contact ID):"},
-        {.name = "riasztas13", .kind = Kind::Edit, .parent = "TabSheet16", .def = QString("Magas homerseklet"),
+        {.name = "TAVbe1",
+         .kind = Kind::Label,
+         .parent = "TabSheet2",
+         .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "TAVbe2",
+         .kind = Kind::Label,
+         .parent = "TabSheet3",
+         .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "TAVbe3",
+         .kind = Kind::Label,
+         .parent = "TabSheet4",
+         .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "TAVbe4",
+         .kind = Kind::Label,
+         .parent = "TabSheet5",
+         .caption = "Távfelügyelet (Contact ID):"},
+        {.name = "riasztas13",
+         .kind = Kind::Edit,
+         .parent = "TabSheet16",
+         .def = QString("Magas homerseklet"),
          .maxLength = 32},
-        {.name = "riasztas13b", .kind = Kind::Edit, .parent = "TabSheet16", .def = QString("Alacsony homerseklet"),
+        {.name = "riasztas13b",
+         .kind = Kind::Edit,
+         .parent = "TabSheet16",
+         .def = QString("Alacsony homerseklet"),
          .maxLength = 32},
 
         // "Admin" (service mode).
@@ -273,6 +291,12 @@ std::vector<ControlDesc> ruleControls() {
         {.name = "Button35", .kind = Kind::Button, .parent = "TabSheet13", .caption = "Teszt"},
         {.name = "Button12", .kind = Kind::Button, .parent = "TabSheet14", .caption = "Szinkronizálás"},
         {.name = "Label99", .kind = Kind::Label, .parent = "TabSheet14"},
+
+        {.name = "Label200",
+         .kind = Kind::Label,
+         .parent = "TabSheet42",
+         .caption = "A modul PC biztonsági kódja a Karbantartás menü \u201ePC biztonsági kód\u201d pontjában "
+                    "módosítható."},
 
         // Window-level notes and buttons.
         {.name = "BitBtn3", .kind = Kind::Button, .caption = "Kilépés"},
