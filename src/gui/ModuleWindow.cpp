@@ -11,6 +11,7 @@
 
 #include <QAudioOutput>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -72,6 +73,15 @@ bool hasGrid(const FormModel& form, const LayoutPage* page) {
     return false;
 }
 
+// A list declared with a text default, or one of the server lists, takes typed text besides its items.
+bool isFreeTextList(const FormModel& form, const QString& name) {
+    const ControlDesc* d = form.description(name);
+    if (d && d->def.typeId() == QMetaType::QString) return true;
+    for (const char* prefix : {"APNNAME", "DNS1_", "DNS2_", "KULCS"})
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    return false;
+}
+
 const LayoutPage* layoutOf(const QString& sheet) {
     for (const LayoutPage& p : moduleLayout())
         if (p.sheet == sheet) return &p;
@@ -113,6 +123,11 @@ QWidget* ModuleWindow::make(const QString& control) {
     if (!w) return nullptr;
     m_placed.insert(control);
     if (auto* label = qobject_cast<QLabel*>(w)) label->setWordWrap(true);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && isFreeTextList(m_data.form, control)) {
+        // Lists that also take a typed value (access point names, DNS servers, keys).
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+    }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
         memo->setReadOnly(true);
         memo->setMaximumHeight(memo->fontMetrics().lineSpacing() * 5);

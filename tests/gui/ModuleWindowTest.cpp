@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,6 +108,15 @@ TEST_F(ModuleWindowTest, GesturesOnWidgetsReachTheRules) {
     EXPECT_EQ(spin->maximum(), 1092);
     spin->setValue(3);
     EXPECT_EQ(m.outputSeconds[1], 180);
+
+    // A DNS server list takes a typed address in place of "AUTO".
+    auto* dns = window.findChild<QComboBox*>("DNS1_1");
+    ASSERT_TRUE(dns);
+    ASSERT_TRUE(dns->isEditable());
+    dns->lineEdit()->clear();
+    QTest::keyClicks(dns->lineEdit(), "8.8.8.8");
+    EXPECT_EQ(m.form.currentText("DNS1_1"), "8.8.8.8");
+    EXPECT_EQ(m.form.index("DNS1_1"), -1);
 
     // Ticking a recipient of the selected event in the list stores its mask.
     grid->setCurrentCell(4, 0);
