@@ -2,6 +2,7 @@
 //   show FILE.dat [--product CODE] [--firmware N]   the module window's settings decoded from a file, as JSON
 //   new --product CODE OUT.dat                      a freshly opened window's configuration
 #include "cli/Cli.h"
+#include "form/Settings.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
@@ -115,6 +116,10 @@ int newFile(const Options& opt) {
     ModuleData m;
     m.productCode = a.product;
     m.firmwareVersion = a.firmware;
+    // The brand text in the image comes from the "company" setting, as in the module window.
+    const SettingsStore settings =
+        opt.settingsFile.isEmpty() ? SettingsStore() : SettingsStore(opt.settingsFile);
+    m.company = settings.read("company");
     if (FileResult r = saveConfigFile(m, a.files.first()); !r) return fail(BadFile, r.error);
     return Ok;
 }

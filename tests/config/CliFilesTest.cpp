@@ -1,4 +1,5 @@
 // "show" and "new" of the built command-line program.
+#include "form/Settings.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
 
@@ -87,4 +88,15 @@ TEST(CliFiles, BadFilesAndUsage) {
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     }
+}
+
+TEST(CliFiles, NewTakesTheBrandFromTheCompanySetting) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("settings.ini");
+    SettingsStore(ini).write("company", "*Acme");
+    const QString file = dir.filePath("brand.dat");
+    ASSERT_EQ(cli({"--settings", ini, "new", "--product", "72", file}).exitCode, 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(1024).mid(384, 5), QByteArray("Acme\xFF"));
 }

@@ -149,6 +149,18 @@ TEST_F(ConfigFiles, TruncatedOrMissingFileChangesNothing) {
     EXPECT_FALSE(openConfigFile(b, path("missing.dat")));
 }
 
+TEST_F(ConfigFiles, OversizedFileIgnoresWhatFollowsTheSections) {
+    ModuleData a;
+    fill(a);
+    ASSERT_TRUE(saveConfigFile(a, path("full.dat")));
+    write("big.dat", read("full.dat") + QByteArray(5000, '\x42'));
+    ModuleData b;
+    b.productCode = 74;
+    ASSERT_TRUE(openConfigFile(b, path("big.dat")));
+    EXPECT_EQ(b.form.cell("StringGrid3", 1, 1), "Betörés");
+    EXPECT_EQ(b.byte(0x3E0400), 0); // the image beyond the file's sections is not touched
+}
+
 TEST_F(ConfigFiles, FailedSaveReportsThePath) {
     ModuleData m;
     const FileResult r = saveConfigFile(m, path("no/such/dir/x.dat"));

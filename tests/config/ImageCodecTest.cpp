@@ -50,7 +50,7 @@ TEST(ImageCodec, EncodesFieldsWithRulesOfTheirOwn) {
         {"power monitor box unchecked: bit 7 set",
          [](ModuleData& m) { m.form.setChecked("CheckBox10", false); },
          44,
-         {0x80}},
+         {0x81}},
         {"speed inversion box", [](ModuleData& m) { m.form.setChecked("CheckBox5", true); }, 24, {0x80}},
         {"unused channels are zero", [](ModuleData&) {}, 32, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"jammer type is fixed", [](ModuleData&) {}, 48, {0, 0, 0, 0, 0x01, 0, 0, 0}},

@@ -44,10 +44,13 @@ void channelOptions(std::vector<ControlDesc>& out, const QString& prefix) {
 std::vector<ControlDesc> configControls() {
     std::vector<ControlDesc> d;
     // --- alarm channels (types, inversion, recipients, options) ---
-    for (int n : {1, 2, 3, 4, 5, 6, 9, 13})
+    // Inputs 1-4, tamper and power monitor open as "01/ 24h normál bemenet"; the others unused.
+    for (int n : {1, 2, 3, 4, 9})
+        d.push_back(combo(QString("ComboBox%1").arg(n), kTypeItems, 1));
+    for (int n : {5, 6, 13})
         d.push_back(combo(QString("ComboBox%1").arg(n), kTypeItems, 0));
     d.push_back(
-        {.name = "ComboBox10", .kind = Kind::ComboBox, .items = kTypeItems, .def = 0, .visible = false});
+        {.name = "ComboBox10", .kind = Kind::ComboBox, .items = kTypeItems, .def = 1, .visible = false});
     for (int n : {1, 2, 3, 4, 9})
         d.push_back(
             {.name = QString("BE%1inv").arg(n), .kind = Kind::RadioGroup, .items = kRestItems, .def = 0});
