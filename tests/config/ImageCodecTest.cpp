@@ -247,6 +247,48 @@ TEST(ImageCodec, EncodesFieldsWithRulesOfTheirOwn) {
     }
 }
 
+// Each channel's four bytes: type with inversion, SMS mask, voice mask, options.
+TEST(ImageCodec, ChannelLayout) {
+    struct Channel {
+        int base;
+        const char *type, *sms, *voice;
+        QStringList options; // check boxes that are set
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Channel> channels{
+        {8, "ComboBox1", "SMSst1", "VOICEst1", {"best11", "best17"}, {0x02, 0x01, 0x80, 0x41}},
+        {12, "ComboBox2", "SMSst2", "VOICEst2", {"best23"}, {0x02, 0x01, 0x80, 0x04}},
+        {16, "ComboBox3", "SMSst3", "VOICEst3", {"best34"}, {0x02, 0x01, 0x80, 0x08}},
+        {20, "ComboBox4", "SMSst4", "VOICEst4", {"best45"}, {0x02, 0x01, 0x80, 0x10}},
+        {24, "ComboBox5", "SMSst5", "VOICEst5", {"BEst51"}, {0x02, 0x01, 0x80, 0x01}},
+        {28, "ComboBox6", "SMSst6", "VOICEst6", {"BEst61"}, {0x02, 0x01, 0x80, 0x01}},
+        {40, "ComboBox9", "SMSst9", "VOICEst9", {"best96"}, {0x02, 0x01, 0x80, 0x20}},
+        {44, "ComboBox10", "SMSst10", "VOICEst10", {"best101"}, {0x02, 0x01, 0x80, 0x01}},
+        {48, "ComboBox13", "SMSst13", "VOICEst13", {"best131"}, {0x02, 0x01, 0x80, 0x01}},
+        {52, nullptr, "SMSst15", "VOICEst15", {"best153", "best155"}, {0x01, 0x01, 0x80, 0x14}},
+    };
+    for (const auto& c : channels) {
+        SCOPED_TRACE(c.base);
+        ModuleData m;
+        setNumber(m, 1, "1");
+        setNumber(m, 8, "8");
+        if (c.type) m.form.setIndex(c.type, 2);
+        m.form.setItemChecked(c.sms, 0, true);
+        m.form.setItemChecked(c.voice, 7, true);
+        for (const QString& o : c.options)
+            m.form.setChecked(o, true);
+        EncodeImage(m);
+        EXPECT_EQ(bytesAt(m.imageBuffer, c.base, 4), c.bytes);
+
+        ModuleData d;
+        d.imageBuffer = m.imageBuffer;
+        DecodeImage(d);
+        EXPECT_EQ(snapshot(d.form).value(c.sms), snapshot(m.form).value(c.sms));
+        for (const QString& o : c.options)
+            EXPECT_TRUE(d.form.checked(o)) << o.toStdString();
+    }
+}
+
 TEST(ImageCodec, RecipientWithoutPhoneNumberIsNeverStored) {
     ModuleData m;
     setNumber(m, 1, "+36301111111");

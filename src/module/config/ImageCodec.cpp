@@ -410,17 +410,18 @@ const Transform tServer{"server string", encodeServer, decodeDataService};
 const Transform tFixedZones{"fixed zones", encodeFixedZones, noop};
 
 // Options bytes of the channels (bit 1 and bit 7 always 0).
-#define KT_OPTION_BITS(p)                                                                                    \
-    {0, p "1"}, {2, p "3"}, {3, p "4"}, {4, p "5"}, {5, p "6"}, {                                            \
-        6, p "7"                                                                                             \
-    }
-constexpr FlagBit kOpt1[]{KT_OPTION_BITS("best1")};
-constexpr FlagBit kOpt2[]{KT_OPTION_BITS("best2")};
-constexpr FlagBit kOpt3[]{KT_OPTION_BITS("best3")};
-constexpr FlagBit kOpt4[]{KT_OPTION_BITS("best4")};
-constexpr FlagBit kOpt9[]{KT_OPTION_BITS("best9")};
-constexpr FlagBit kOpt10[]{KT_OPTION_BITS("best10")};
-#undef KT_OPTION_BITS
+constexpr FlagBit kOpt1[]{{0, "best11"}, {2, "best13"}, {3, "best14"},
+                          {4, "best15"}, {5, "best16"}, {6, "best17"}};
+constexpr FlagBit kOpt2[]{{0, "best21"}, {2, "best23"}, {3, "best24"},
+                          {4, "best25"}, {5, "best26"}, {6, "best27"}};
+constexpr FlagBit kOpt3[]{{0, "best31"}, {2, "best33"}, {3, "best34"},
+                          {4, "best35"}, {5, "best36"}, {6, "best37"}};
+constexpr FlagBit kOpt4[]{{0, "best41"}, {2, "best43"}, {3, "best44"},
+                          {4, "best45"}, {5, "best46"}, {6, "best47"}};
+constexpr FlagBit kOpt9[]{{0, "best91"}, {2, "best93"}, {3, "best94"},
+                          {4, "best95"}, {5, "best96"}, {6, "best97"}};
+constexpr FlagBit kOpt10[]{{0, "best101"}, {2, "best103"}, {3, "best104"},
+                           {4, "best105"}, {5, "best106"}, {6, "best107"}};
 constexpr FlagBit kOptSpeed[]{{0, "BEst51"}};
 constexpr FlagBit kOptLifting[]{{0, "BEst61"}};
 constexpr FlagBit kOptTemperature[]{{0, "best131"}};
