@@ -2,7 +2,9 @@
 
 #include "app/MainWindowForm.h"
 #include "gui/FormView.h"
+#include "gui/ModuleWindowHost.h"
 #include "link/CommPort.h"
+#include "module/engine/Engine.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -152,6 +154,39 @@ void ProductWindow::open(const HandOver& info) {
 void ProductWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     emit closed();
+}
+
+Windows::Windows(Launcher& launcher, SettingsStore& settings,
+                 std::function<QString(const QString&)> resolvePort, QObject* parent)
+    : QObject(parent), m_launcher(launcher) {
+    m_main = std::make_unique<MainWindow>(launcher);
+    m_module = std::make_unique<ModuleWindowHost>(settings, launcher.startDir(), std::move(resolvePort));
+    m_module->mainProductLabel = [&launcher] { return launcher.form().text("Label10"); };
+    m_module->setMainProductLabel = [&launcher](const QString& text) {
+        launcher.form().setText("Label10", text);
+    };
+    m_doorPhone = std::make_unique<ProductWindow>("TDPhone1");
+    connect(&launcher, &Launcher::handOver, this, &Windows::open);
+    const auto end = [this] {
+        m_main->close();
+        emit ended();
+    };
+    connect(m_module.get(), &ModuleWindowHost::closed, this, end);
+    connect(m_doorPhone.get(), &ProductWindow::closed, this, end);
+}
+
+Windows::~Windows() = default;
+
+void Windows::open(const HandOver& info) {
+    m_main->hide();
+    if (info.doorPhoneWindow) {
+        m_doorPhone->open(info);
+        return;
+    }
+    // The module window's engine uses the main window's rate (GPS check box) and link type.
+    m_module->engine().gpsRate = m_launcher.form().checked("CheckBox21");
+    m_module->engine().usbConnection = m_launcher.form().index("RadioGroup1") != 1;
+    m_module->open(info);
 }
 
 } // namespace kt::gui

@@ -5,12 +5,19 @@
 #include "app/Launcher.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class QLabel;
+
+namespace kt {
+class SettingsStore;
+}
 
 namespace kt::gui {
 
 class FormBinder;
+class ModuleWindowHost;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -48,6 +55,33 @@ protected:
 private:
     QLabel* m_product;
     QLabel* m_details;
+};
+
+// Every window of the program, created at start with the main window first, and the hand-over that
+// hides the main window and opens the product's window. Closing a product window ends the program.
+class Windows : public QObject {
+    Q_OBJECT
+public:
+    // `resolvePort` maps stored port names to devices for the module window's own port.
+    Windows(Launcher& launcher, SettingsStore& settings, std::function<QString(const QString&)> resolvePort,
+            QObject* parent = nullptr);
+    ~Windows() override;
+
+    MainWindow& main() { return *m_main; }
+    ModuleWindowHost& module() { return *m_module; }
+    ProductWindow& doorPhone() { return *m_doorPhone; }
+
+signals:
+    // A product window was closed: the main window is closed too and the program ends.
+    void ended();
+
+private:
+    void open(const HandOver& info);
+
+    Launcher& m_launcher;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ModuleWindowHost> m_module;
+    std::unique_ptr<ProductWindow> m_doorPhone; // stand-in until the door-phone window exists
 };
 
 } // namespace kt::gui

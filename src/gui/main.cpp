@@ -8,10 +8,8 @@
 #include "app/Launcher.h"
 #include "form/Settings.h"
 #include "gui/MainWindow.h"
-#include "gui/ModuleWindowHost.h"
 #include "link/AsynComm32.h"
 #include "link/PortNames.h"
-#include "module/engine/Engine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -125,34 +123,10 @@ int main(int argc, char** argv) {
     launcher.setStartDir(QFileInfo(startDir).absoluteFilePath());
 
     // Every window exists from the start, the main window first; the product windows stay hidden until
-    // the hand-over opens one of them.
-    kt::gui::MainWindow mainWindow(launcher);
-    kt::gui::ModuleWindowHost moduleWindow(*settings, launcher.startDir(), [portMap](const QString& name) {
-        return kt::resolvePortName(name, portMap);
-    });
-    moduleWindow.mainProductLabel = [&launcher] { return launcher.form().text("Label10"); };
-    moduleWindow.setMainProductLabel = [&launcher](const QString& text) {
-        launcher.form().setText("Label10", text);
-    };
-    kt::gui::ProductWindow doorPhoneWindow("TDPhone1"); // stand-in until the door-phone window exists
-    QObject::connect(&launcher, &kt::Launcher::handOver, &app, [&](const kt::HandOver& info) {
-        mainWindow.hide();
-        if (info.doorPhoneWindow)
-            doorPhoneWindow.open(info);
-        else {
-            // The module window's engine uses the main window's rate (GPS check box) and link type.
-            moduleWindow.engine().gpsRate = launcher.form().checked("CheckBox21");
-            moduleWindow.engine().usbConnection = launcher.form().index("RadioGroup1") != 1;
-            moduleWindow.open(info);
-        }
-    });
-    // Closing a product window closes the main window, which ends the program.
-    const auto endProgram = [&] {
-        mainWindow.close();
-        QCoreApplication::quit();
-    };
-    QObject::connect(&moduleWindow, &kt::gui::ModuleWindowHost::closed, &app, endProgram);
-    QObject::connect(&doorPhoneWindow, &kt::gui::ProductWindow::closed, &app, endProgram);
+    // the hand-over opens one of them. Closing a product window ends the program.
+    kt::gui::Windows windows(launcher, *settings,
+                             [portMap](const QString& name) { return kt::resolvePortName(name, portMap); });
+    QObject::connect(&windows, &kt::gui::Windows::ended, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
         port.close();
         if (sim.state() != QProcess::NotRunning) {
@@ -161,7 +135,7 @@ int main(int argc, char** argv) {
         }
     });
 
-    mainWindow.show();
+    windows.main().show();
     // Start-up measurement (bench/): leave as soon as the main window is up.
     if (qEnvironmentVariableIsSet("KT_EXIT_AFTER_SHOWN"))
         QTimer::singleShot(0, &app, &QCoreApplication::quit);

@@ -2,14 +2,17 @@
 #include "gui/MainWindow.h"
 #include "form/Settings.h"
 #include "gui/FormView.h"
+#include "gui/ModuleWindowHost.h"
 #include "link/AsynComm32.h"
 #include "support/SimProcess.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,4 +79,57 @@ TEST(MainWindow, FailedOpenIsExplainedInTheWindow) {
     const QString shown = w.findChild<QLabel*>("PortStatus")->text();
     EXPECT_TRUE(shown.contains("no such device")) << shown.toStdString();
     EXPECT_TRUE(w.isVisible()); // no modal dialog in the way
+}
+
+TEST(MainWindow, HandOverOpensTheProductWindow) {
+    test::SimProcess sim;
+    const QString dev = sim.start({"--product", "73"});
+    ASSERT_FALSE(dev.isEmpty());
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("kt.ini"));
+    // "Indít" after the module has answered; "Próba" of product name 4 without a module.
+    const struct {
+        const char* button;
+        QString port;
+        const char* window;
+        QString status;
+    } cases[] = {{"Button5", dev, "TQ7Form1", "KT-ROVENS"},
+                 {"Button8", dir.filePath("none"), "TDPhone1", "KT-LIN"}};
+    for (const auto& c : cases) {
+        settings.write("comport", c.port);
+        AsynComm32 port;
+        Launcher launcher(port, settings);
+        launcher.setFirstTickDelay(0);
+        gui::Windows windows(launcher, settings, {});
+        QWidget& main = windows.main();
+        main.show();
+        if (c.port == dev) {
+            QDeadlineTimer identified(4000);
+            while (launcher.productCode() != 73 && !identified.hasExpired())
+                QTest::qWait(20);
+            ASSERT_EQ(launcher.productCode(), 73);
+        }
+        main.findChild<QPushButton*>(c.button)->click();
+        QDeadlineTimer deadline(4000); // the hand-over timer runs 1.3 s
+        while (main.isVisible() && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_FALSE(main.isVisible()) << c.button;
+        QWidget* product = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == c.window && w->isVisible()) product = w;
+        ASSERT_NE(product, nullptr) << c.window;
+        EXPECT_FALSE(port.isOpen()) << "the main window released its port";
+        if (QString(c.window) == "TQ7Form1") {
+            EXPECT_EQ(windows.module().data().productCode, 73);
+            EXPECT_EQ(windows.module().data().form.items("StatusBar1").value(1), c.status);
+        }
+        if (QString(c.window) == "TDPhone1") {
+            // Closing the product window ends the program.
+            QSignalSpy ended(&windows, &gui::Windows::ended);
+            product->close();
+            EXPECT_EQ(ended.size(), 1);
+        } else {
+            product->hide(); // closing the module window asks for confirmation first
+        }
+    }
 }
