@@ -55,6 +55,10 @@ MainWindow::MainWindow(Launcher& launcher, QWidget* parent) : QWidget(parent), m
     auto* ports = static_cast<QComboBox*>(make("ComboBox3", connection));
     ports->setPlaceholderText(kPortListPrompt);
     ports->setMaxVisibleItems(16);
+    // The devices beside the COM entries are looked up again whenever the list is opened, so an
+    // adapter plugged in meanwhile shows up.
+    m_ports = ports;
+    ports->installEventFilter(this);
     cl->addWidget(ports, 0, 0);
     cl->addWidget(make("Button2", connection), 0, 1);
     auto* product = static_cast<QLabel*>(make("Label10", connection));
@@ -125,6 +129,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ports &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+        m_launcher.refreshPortList();
+    return QWidget::eventFilter(watched, event);
 }
 
 ProductWindow::ProductWindow(const QString& windowName, QWidget* parent) : QWidget(parent) {

@@ -30,12 +30,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* make(const QString& name, QWidget* parent);
 
     Launcher& m_launcher;
     FormBinder* m_binder = nullptr;
+    QWidget* m_ports = nullptr;
     bool m_activated = false;
 };
 

@@ -133,3 +133,21 @@ TEST(MainWindow, HandOverOpensTheProductWindow) {
         }
     }
 }
+
+TEST(MainWindow, PortListShowsTheMappedDevices) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("kt.ini"));
+    qputenv("KT_COM_MAP", "");
+    AsynComm32 port;
+    Launcher launcher(port, settings);
+    gui::MainWindow w(launcher);
+    w.show();
+    auto* ports = w.findChild<QComboBox*>("ComboBox3");
+    EXPECT_EQ(ports->itemText(6), "COM7");
+    // An adapter mapped after start shows beside its entry when the list is opened.
+    qputenv("KT_COM_MAP", QByteArray("7=/dev/serial/by-id/usb-test-adapter"));
+    QTest::mouseClick(ports, Qt::LeftButton);
+    ports->hidePopup();
+    EXPECT_EQ(ports->itemText(6), "COM7  /dev/serial/by-id/usb-test-adapter");
+    qunsetenv("KT_COM_MAP");
+}
