@@ -60,7 +60,7 @@ void AsynComm32::open() {
     m_port.setParity(m_parity);
     m_port.setStopBits(m_stopBits);
     m_port.setDataBits(m_dataBits);
-    m_port.setFlowControl(m_flow);
+    if (m_flow) m_port.setFlowControl(*m_flow);
     m_port.clear(QSerialPort::Input); // stale input from before the open belongs to no request
     emit opened(m_error);
 }

@@ -18,6 +18,7 @@
 
 #include <QSerialPort>
 #include <functional>
+#include <optional>
 
 namespace kt {
 
@@ -37,8 +38,9 @@ public:
     QSerialPort::StopBits stopBits() const { return m_stopBits; }
     void setDataBits(QSerialPort::DataBits bits);
     QSerialPort::DataBits dataBits() const { return m_dataBits; }
+    // Until a mode is set, the handshake the driver reports is left as it is.
     void setFlowControl(QSerialPort::FlowControl flow);
-    QSerialPort::FlowControl flowControl() const { return m_flow; }
+    std::optional<QSerialPort::FlowControl> flowControl() const { return m_flow; }
 
     // How COM names become devices; by default the program's map (PortMap::system) at each open, so
     // an adapter plugged in later is found.
@@ -75,7 +77,7 @@ private:
     QSerialPort::Parity m_parity = QSerialPort::NoParity;
     QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
     QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
-    QSerialPort::FlowControl m_flow = QSerialPort::NoFlowControl;
+    std::optional<QSerialPort::FlowControl> m_flow;
     QString m_error;
     std::function<QString(const QString&)> m_resolver;
     bool m_inNotification = false;
