@@ -65,6 +65,7 @@ FileResult parseRowCount(const QStringList& lines, int& count) {
 } // namespace
 
 QByteArray configFileBytes(ModuleData& m) {
+    ensureImageSize(m);
     QByteArray out;
     out.reserve(kConfigFileSize);
     out.append(m.imageBuffer.constData(), kConfigSection1);
@@ -100,6 +101,7 @@ FileResult applyConfigFileBytes(ModuleData& m, const QByteArray& data) {
                                            "file has at least %2")
                                        .arg(data.size())
                                        .arg(kMinimum));
+    ensureImageSize(m);
     std::memcpy(m.imageBuffer.data(), data.constData(), kConfigSection1);
     for (int i = 0; i < 6; ++i) {
         const char* block = data.constData() + kConfigSection1 + i * kCustomerBlock;

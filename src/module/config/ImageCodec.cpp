@@ -716,13 +716,10 @@ int powerAlarmCode(int index) {
     return index >= 0 && index < 11 ? kPowerAlarmCodes[static_cast<size_t>(index)] : 76;
 }
 
-namespace {
-// The field table addresses the whole image; an image that was replaced by a shorter array is padded.
 void ensureImageSize(ModuleData& m) {
     if (m.imageBuffer.size() < kImageSize + 1)
         m.imageBuffer.append(QByteArray(kImageSize + 1 - m.imageBuffer.size(), '\0'));
 }
-} // namespace
 
 void EncodeImage(ModuleData& m) {
     ensureImageSize(m);

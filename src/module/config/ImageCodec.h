@@ -23,6 +23,10 @@ namespace kt {
 void disableRecipientsWithoutNumber(ModuleData& m);
 bool phoneNumberPresent(const ModuleData& m, int number); // number 1-8
 
+// Every address of the image is used by fixed offsets; an image that was replaced by a shorter array
+// is padded with zeros to its full size.
+void ensureImageSize(ModuleData& m);
+
 // Receive signal level code of ComboBox16 item `index` (-1: no selection) for a product and firmware.
 int receiveLevelCode(int productCode, int firmwareVersion, int index);
 // Power alarm voltage code of ComboBox20 item `index` (-1: no selection).
