@@ -603,7 +603,8 @@ void ModuleWindow::loadPhoneList(bool own) {
 }
 
 void ModuleWindow::closeEvent(QCloseEvent* event) {
-    if (!m_rules->confirmClose()) {
+    // A window nobody sees (closed at the program's end) asks nothing.
+    if (isVisible() && !m_rules->confirmClose()) {
         event->ignore();
         return;
     }
