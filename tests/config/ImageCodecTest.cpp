@@ -2,12 +2,15 @@
 // trips on golden images built from every product's defaults.
 #include "module/config/ImageCodec.h"
 #include "ConfigTestSupport.h"
+#include "form/Dialogs.h"
 #include "module/config/Encodings.h"
+#include "module/config/Rules.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kt;
 using kt::test::bytesAt;
@@ -500,18 +503,32 @@ TEST(ImageCodec, SettingsSurviveEncodeAndDecode) {
         a.form.setValue(QString("SpinKI%1").arg(k + 1), a.outputSeconds[static_cast<size_t>(k)]);
     EncodeImage(a);
 
-    ModuleData b;
-    b.productCode = 74;
-    b.imageBuffer = a.imageBuffer;
-    DecodeImage(b);
-    auto sa = snapshot(a.form);
-    auto sb = snapshot(b.form);
-    sa.remove("riasztas5"); // text slot 4 lies under the access point string
-    sb.remove("riasztas5");
-    EXPECT_EQ(differences(sa, sb), QStringList{});
-    EXPECT_EQ(b.form.value("SpinKI4"), 7);
-    EXPECT_EQ(b.outputSeconds, (std::array<int, 4>{1, 65535, 120, 7}));
-    EXPECT_EQ(b.form.text("Edit10"), "apn.example");
+    // Also with the window's editing rules listening, as in the program: what they do while the
+    // controls change must not alter the decoded values.
+    for (bool withRules : {false, true}) {
+        SCOPED_TRACE(withRules ? "with editing rules" : "without rules");
+        ModuleData b;
+        ScriptedDialogs dialogs;
+        std::unique_ptr<EditingRules> rules;
+        if (withRules) rules = std::make_unique<EditingRules>(b, dialogs);
+        b.productCode = 74;
+        b.imageBuffer = a.imageBuffer;
+        DecodeImage(b);
+        auto sa = snapshot(a.form);
+        auto sb = snapshot(b.form);
+        sa.remove("riasztas5"); // text slot 4 lies under the access point string
+        sb.remove("riasztas5");
+        for (const QString& name : a.form.names()) {
+            if (a.form.find(name)->kind == Kind::Label) { // counters the rules keep
+                sa.remove(name);
+                sb.remove(name);
+            }
+        }
+        EXPECT_EQ(differences(sa, sb), QStringList{});
+        EXPECT_EQ(b.form.value("SpinKI4"), 7);
+        EXPECT_EQ(b.outputSeconds, (std::array<int, 4>{1, 65535, 120, 7}));
+        EXPECT_EQ(b.form.text("Edit10"), "apn.example");
+    }
 }
 
 class GoldenRoundTrip : public ::testing::TestWithParam<int> {};
