@@ -3,6 +3,7 @@
 #include "form/Dialogs.h"
 #include "module/config/ModuleData.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kt {
@@ -290,7 +291,8 @@ void ContactIdRules::editRules(const QString& grid, int codeLength) {
         const QString code = m_form.cell(grid, r, 0);
         if (code.size() > codeLength)
             m_form.setCell(grid, r, 0, code.left(codeLength));
-        else if (code.size() == codeLength && code != code.toUpper())
+        else if (code.size() == codeLength &&
+                 std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.isLower(); }))
             m_form.setCell(grid, r, 0, code.toUpper());
         const QString name = m_form.cell(grid, r, 1);
         if (name.size() > kNameLength) m_form.setCell(grid, r, 1, name.left(kNameLength));
