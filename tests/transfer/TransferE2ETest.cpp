@@ -189,35 +189,43 @@ TEST_F(Transfer, ModuleThatFallsSilentOrVanishesFailsTheTransfer) {
     }
 }
 
-// The clock frame carries the PC's date and time: engine and module in one process, real pty.
-TEST(TransferInProcess, ClockFrameCarriesThePcTime) {
-    sim::SimModule module(72, 88);
-    const auto state = sim::installTransferHandlers(module);
-    sim::PtyServer server(module);
-    ASSERT_TRUE(server.start());
+// Engine and module in one process on a real pseudo-terminal, so the test sees the module's state.
+class InProcess : public ::testing::Test {
+protected:
+    sim::SimModule module{72, 88};
+    std::shared_ptr<sim::TransferState> state = sim::installTransferHandlers(module);
+    sim::PtyServer server{module};
     QTemporaryDir dir;
-    SettingsStore settings(dir.filePath("s.ini"));
+    SettingsStore settings{dir.filePath("s.ini")};
     ScriptedDialogs dialogs;
     ModuleData m;
     AsynComm32 port;
-    port.setPortResolver([](const QString& name) { return name; });
-    Engine engine(m, port, settings, dialogs);
-    engine.portOverride = server.slavePath();
+    Engine engine{m, port, settings, dialogs};
 
-    QEventLoop loop;
-    bool ok = false;
-    QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool success, const QString&) {
-        ok = success;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        port.setPortResolver([](const QString& name) { return name; });
+        engine.portOverride = server.slavePath();
+        engine.startTimers(5);
+    }
+    // Runs the event loop until the engine has emitted `signal` `times` times, or five seconds.
+    template <typename Signal> void waitFor(Signal signal, int times = 1) {
+        QEventLoop loop;
+        int seen = 0;
+        QObject::connect(&engine, signal, &loop, [&] {
+            if (++seen == times) loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+
+TEST_F(InProcess, ClockFrameCarriesThePcTime) {
     const QDateTime before = QDateTime::currentDateTime();
     engine.startClockSync();
-    engine.startTimers(5);
-    loop.exec();
+    waitFor(&Engine::transferFinished);
     const QDateTime after = QDateTime::currentDateTime();
 
-    ASSERT_TRUE(ok);
     EXPECT_EQ(engine.panel(3), "Óra szinkronizálása a PC órájával sikeres!");
     ASSERT_EQ(state->clockDigits.size(), 1);
     const QDateTime sent =
@@ -225,6 +233,23 @@ TEST(TransferInProcess, ClockFrameCarriesThePcTime) {
     ASSERT_TRUE(sent.isValid()) << state->clockDigits[0].toStdString();
     EXPECT_GE(sent, before.addMSecs(-before.time().msec()));
     EXPECT_LE(sent, after);
+}
+
+TEST_F(InProcess, StatusPollingReadsTheModulesStatusMemory) {
+    state->status = {0x01, 3, 0, 22, 0x80, '0', '9', '4', '5', 0x17, 0, 0, 0, 0, 0, 0};
+    engine.readBank = 2;
+    engine.byteAddress = 512;
+    engine.bytesRemaining = 16;
+    engine.blockIndex = 0;
+    engine.currentCommand = 5;
+    waitFor(&Engine::statusRecordShown, 2);
+    FormModel& w = engine.statusWindow();
+    EXPECT_EQ(w.caption("Label5"), "Connect: 2");
+    EXPECT_EQ(w.text("Edit2"), "Roaming hálózatra feljelentkezve");
+    EXPECT_EQ(w.text("Gauge1"), "lime");
+    EXPECT_EQ(w.items("StatusBar1").value(0), "GSM idő: 09:45");
+    EXPECT_EQ(w.text("Edit3"), "23");
+    EXPECT_TRUE(w.checked("BE1kep"));
 }
 
 } // namespace
