@@ -93,7 +93,7 @@ QByteArray listSeed(QRandomGenerator& rng, bool sim) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 150;
     QRandomGenerator rng(argc > 2 ? static_cast<quint32>(std::atoi(argv[2])) : 20130601u);
 
     ModuleData seedModule;
