@@ -340,12 +340,6 @@ void ModuleWindow::addRow(QFormLayout* form, const QString& control, const QStri
             if (m_data.form.control(n).parent == control) addRow(inner, n, {}, {});
     }
     if (kind == Kind::Grid) w->setMinimumHeight(w->fontMetrics().lineSpacing() * 12);
-    if (kind == Kind::CheckList) {
-        // Eight recipients without a scroll bar.
-        auto* list = static_cast<QListWidget*>(w);
-        const int rows = std::max<int>(1, static_cast<int>(m_data.form.items(control).size()));
-        list->setFixedHeight(rows * (list->fontMetrics().height() + 4) + 2 * list->frameWidth() + 4);
-    }
     if (label.isEmpty() && spansRow(kind)) {
         form->addRow(w);
         return;
@@ -455,6 +449,11 @@ void ModuleWindow::prepareSpecialWidgets() {
         };
         connect(&m_data.form, &FormModel::changed, table, titles);
         titles({});
+    }
+    // Recipient lists show all their items without a scroll bar.
+    for (QListWidget* list : findChildren<QListWidget*>()) {
+        if (!m_data.form.has(list->objectName()) || list->count() == 0) continue;
+        list->setFixedHeight(list->count() * list->sizeHintForRow(0) + 2 * list->frameWidth() + 4);
     }
     // A click on a voice slot's path chooses its file.
     for (const QString& n : EditingRules::voiceSlotEdits()) {
