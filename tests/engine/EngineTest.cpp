@@ -186,6 +186,33 @@ TEST_F(EngineFixture, TickOpensTheConfiguredPortAndShowsItsComName) {
     }
 }
 
+TEST_F(EngineFixture, TickFollowsTheLineRateAndTheVersionQueryReturnsToNormal) {
+    e.gpsRate = true; // the main window's "GPS" box: normal rate 4800
+    e.startTimers();
+    e.stopTimers(); // intervals only; the test ticks by hand
+    port.open();
+    e.portActive = true;
+    e.sendRateSwitch();
+    ASSERT_EQ(port.written.size(), 1);
+    EXPECT_EQ(port.written.last(), frame(0x55, 0xF5, 0x00, 0x00));
+    EXPECT_EQ(e.waitTicks, 5);
+    e.setHighRate();
+    e.currentCommand = 99;
+    e.waitTicks = 1;
+    e.adasTimer();
+    EXPECT_EQ(e.adas().interval(), 5);
+    e.adasTimer(); // the version query sets the normal rate before it sends
+    EXPECT_EQ(port.baudRate(), 4800);
+    e.adasTimer();
+    EXPECT_EQ(e.adas().interval(), 50);
+    m.firmwareVersion = 88;
+    e.usbConnection = false;
+    EXPECT_FALSE(e.highRateAllowed(88));
+    e.usbConnection = true;
+    EXPECT_TRUE(e.highRateAllowed(88));
+    EXPECT_FALSE(e.highRateAllowed(89));
+}
+
 TEST_F(EngineFixture, UnpluggedPortEndsTheTransferAndTheNextCommandReopens) {
     m.firmwareVersion = 88;
     e.startRead();
