@@ -318,6 +318,10 @@ TEST_P(PagedTransfer, ReadAndWriteMoveEveryAreaOfTheProduct) {
     module.memory = pattern(c.product, kImageSize);
 
     e.startRead();
+    EXPECT_TRUE(m.form.visible("kijelzo"));
+    EXPECT_FALSE(m.dphone.visible("kijelzo")) << "the door-phone window shows its gauge itself";
+    EXPECT_EQ(m.dphone.control("kijelzo").max, 10);
+    EXPECT_FALSE(m.form.enabled("BitBtn2"));
     runToEnd();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0], std::make_pair(true, QString("Összes adat kiolvasása sikeres!")));
@@ -334,6 +338,7 @@ TEST_P(PagedTransfer, ReadAndWriteMoveEveryAreaOfTheProduct) {
     }
     EXPECT_FALSE(m.form.visible("kijelzo"));
     EXPECT_TRUE(m.form.enabled("BitBtn1"));
+    EXPECT_TRUE(m.dphone.enabled("BitBtn1"));
 
     // Write back what was read into a blank module.
     m.imageBuffer.replace(0x3504 * 256, 256, pattern(9, 256));

@@ -338,7 +338,7 @@ void Engine::startRead() {
         waitTicks = 2;
         maximum = 10;
     }
-    showProgress(maximum, 0);
+    showProgress(maximum, 0, false);
     if (busyAtStart && portActive) runCommandStep(); // else the next tick opens the port and sends
 }
 

@@ -303,12 +303,12 @@ QString Engine::panel(int panel) const {
     return m_module.form.items("StatusBar1").value(panel);
 }
 
-void Engine::showProgress(int maximum, int position) {
+void Engine::showProgress(int maximum, int position, bool showDoorPhoneGauge) {
     for (FormModel* f : {&m_module.form, &m_module.dphone}) {
         if (!f->has("kijelzo")) continue;
         f->setRange("kijelzo", 0, maximum);
         f->setValue("kijelzo", position);
-        f->setVisible("kijelzo", true);
+        if (f == &m_module.form || showDoorPhoneGauge) f->setVisible("kijelzo", true);
     }
 }
 

@@ -151,8 +151,9 @@ public:
     QString panel(int panel) const;
     QString msg(const char* key, const QString& hungarian) const;
 
-    // Progress bar kijelzo and the door-phone gauge.
-    void showProgress(int maximum, int position = 0);
+    // Progress bar kijelzo and the door-phone gauge: both get the range and position; the gauge is
+    // shown only when asked (a read leaves showing it to the door-phone window).
+    void showProgress(int maximum, int position = 0, bool showDoorPhoneGauge = true);
     void advanceProgress(bool doorPhoneToo = true);
     void hideProgress();
     void setTransferButtonsEnabled(bool enabled);
