@@ -1,6 +1,8 @@
 #include "link/AsynComm32.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace kt {
 
@@ -68,6 +70,10 @@ void AsynComm32::open() {
 QString AsynComm32::describeOpenError(QSerialPort::SerialPortError error) const {
     switch (error) {
     case QSerialPort::PermissionError:
+        // The same error comes when another program holds the device's lock; only a device we may not
+        // read and write is a matter of group membership.
+        if (::access(QFile::encodeName(m_path).constData(), R_OK | W_OK) == 0)
+            return QStringLiteral("%1: already in use by another program").arg(m_path);
         return QStringLiteral("%1: permission denied: add your user to the dialout group").arg(m_path);
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("%1: no such device (is the adapter plugged in?)").arg(m_path);

@@ -135,3 +135,29 @@ TEST(AsynComm32, OneWriteOnTheLineAtATime) {
     ::close(slave);
     ::close(master);
 }
+
+TEST(AsynComm32, ReopeningReleasesTheOldDeviceFirst) {
+    int masters[2], slaves[2];
+    char names[2][256] = {};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(::openpty(&masters[i], &slaves[i], names[i], nullptr, nullptr), 0);
+    AsynComm32 port, other;
+    port.setDeviceName(QString::fromLocal8Bit(names[0]));
+    port.open();
+    ASSERT_TRUE(port.isOpen());
+    other.setDeviceName(QString::fromLocal8Bit(names[0]));
+    other.open();
+    EXPECT_FALSE(other.isOpen()) << "a device is opened exclusively";
+    EXPECT_TRUE(other.lastError().contains("in use")) << other.lastError().toStdString();
+    port.setDeviceName(QString::fromLocal8Bit(names[1]));
+    port.open();
+    ASSERT_TRUE(port.isOpen());
+    other.open();
+    EXPECT_TRUE(other.isOpen()) << other.lastError().toStdString();
+    port.close();
+    other.close();
+    for (int i = 0; i < 2; ++i) {
+        ::close(slaves[i]);
+        ::close(masters[i]);
+    }
+}
