@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
@@ -479,8 +480,11 @@ bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString ModuleWindow::languageCode() const {
+    // A missing value is Hungarian (the main window stores "0"); any other unknown value is English.
     const QString code = m_settings ? m_settings->read("Language") : QString();
-    return code.isEmpty() ? QStringLiteral("0") : code;
+    if (code.isEmpty()) return QStringLiteral("0");
+    static const QRegularExpression known(QStringLiteral("^[0-8]$"));
+    return known.match(code).hasMatch() ? code : QStringLiteral("1");
 }
 
 void ModuleWindow::setEngine(Engine* engine) {
@@ -495,10 +499,11 @@ void ModuleWindow::setEngine(Engine* engine) {
     EditingRules* rules = m_rules.get();
     engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
     if (auto decode = engine->decodeImage) {
-        engine->decodeImage = [rules, decode](ModuleData& m) {
-            rules->imageLoading = true;
+        engine->decodeImage = [this, decode](ModuleData& m) {
+            m_rules->imageLoading = true;
             decode(m);
-            rules->imageLoading = false;
+            m_rules->imageLoading = false;
+            imageShown();
         };
     }
 }
@@ -536,6 +541,11 @@ void ModuleWindow::onClicked(const QString& name) {
     }
 }
 
+void ModuleWindow::imageShown() {
+    // The selected event shows its recipients as the image has them now.
+    m_contactId->selectEventRow(m_data.form.index(QStringLiteral("StringGrid3")));
+}
+
 void ModuleWindow::playSlot(int slot) {
     const QStringList& edits = EditingRules::voiceSlotEdits();
     if (slot < 1 || slot > edits.size()) return;
@@ -567,7 +577,11 @@ void ModuleWindow::openConfiguration() {
     m_rules->imageLoading = true;
     const FileResult r = openConfigFile(m_data, path);
     m_rules->imageLoading = false;
-    if (!r) m_dialogs.message(r.error);
+    if (!r) {
+        m_dialogs.message(r.error);
+        return;
+    }
+    imageShown();
 }
 
 namespace {

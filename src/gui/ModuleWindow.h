@@ -81,6 +81,7 @@ private:
     void loadPhoneList(bool own);
     QString languageCode() const;
     void playSlot(int slot);
+    void imageShown();
 
     ModuleData& m_data;
     Dialogs& m_dialogs;

@@ -6,6 +6,8 @@
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "gui/FormView.h"
+#include "module/config/ConfigFiles.h"
+#include "module/config/ContactId.h"
 #include "module/config/Gating.h"
 #include "module/config/HandOver.h"
 #include "module/config/ImageCodec.h"
@@ -185,4 +187,24 @@ TEST_F(ModuleWindowTest, TypingAnythingNeverCorruptsTheImage) {
             break;
         }
     }
+}
+
+TEST_F(ModuleWindowTest, OpeningAFileShowsItsRecipientsOfTheSelectedEvent) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ugyfel.dat");
+    {
+        ModuleData saved;
+        loadDefaultEventTable(saved.form, "0");
+        saved.eventSmsMask[4] = 6;
+        ASSERT_TRUE(saveConfigFile(saved, path));
+    }
+    m.form.click("BitBtn16");
+    m.form.setIndex("StringGrid3", 4);
+    EXPECT_FALSE(m.form.itemChecked("SMSst7", 1));
+    dialogs.files = {path};
+    m.form.click("BitBtn8"); // "Megnyitás fájlból"
+    EXPECT_EQ(m.eventSmsMask[4], 6);
+    EXPECT_TRUE(m.form.itemChecked("SMSst7", 1));
+    EXPECT_TRUE(m.form.itemChecked("SMSst7", 2));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }

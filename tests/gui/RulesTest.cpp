@@ -269,6 +269,16 @@ TEST_F(RulesTest, ControlRightsBoxes) {
     EXPECT_TRUE(f.checked("CONTR1"));
     EXPECT_TRUE(f.checked("CONTR5"));
     EXPECT_TRUE(f.checked("CONTR7"));
+
+    // The list read from the module brings other rights for the selected row: the boxes follow, so
+    // the next click starts from them.
+    m.setByte(0x361000 + 14, 0x04);
+    f.setCell("StringGrid4", 17, 1, "+36301234568");
+    EXPECT_TRUE(f.checked("CONTR3"));
+    EXPECT_FALSE(f.checked("CONTR1"));
+    f.setChecked("CONTR4", true);
+    f.click("CONTR4");
+    EXPECT_EQ(m.byte(0x361000 + 14), 0x0C);
 }
 
 TEST_F(RulesTest, FirmwareWithoutRightsStoresZero) {

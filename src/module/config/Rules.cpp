@@ -313,11 +313,24 @@ void EditingRules::ownMemoryEdited() {
             m_form.setCell(kOwnMemoryGrid, r, 1, number.left(kOwnMemoryNumberLength));
     }
     const int row = m_form.index(kOwnMemoryGrid);
-    if (row != m_ownMemoryRow) {
+    if (row != m_ownMemoryRow || (row >= 1 && shownRights() != expectedRights(row))) {
+        // Another row, or the list was read from the module: show the row's stored rights, so a
+        // click does not store stale boxes over them.
         selectOwnMemoryRow(row);
     } else if (row >= 1) {
         m_form.setCaption("Label193", m_form.cell(kOwnMemoryGrid, row, 1));
     }
+}
+
+int EditingRules::shownRights() const {
+    int rights = 0;
+    for (int bit = 0; bit < kRights.size(); ++bit)
+        if (m_form.checked(kRights[bit])) rights |= 1 << bit;
+    return rights;
+}
+
+int EditingRules::expectedRights(int row) const {
+    return m_data.firmwareVersion < kRightsFirmware ? 0 : ownMemoryRights(m_data, row);
 }
 
 void EditingRules::selectOwnMemoryRow(int row) {
@@ -325,7 +338,7 @@ void EditingRules::selectOwnMemoryRow(int row) {
     if (row < 1 || row > kOwnMemoryRows) return;
     if (m_form.index(kOwnMemoryGrid) != row) m_form.setIndex(kOwnMemoryGrid, row);
     m_form.setCaption("Label193", m_form.cell(kOwnMemoryGrid, row, 1));
-    const int rights = m_data.firmwareVersion < kRightsFirmware ? 0 : ownMemoryRights(m_data, row);
+    const int rights = expectedRights(row);
     rightsLoading = true;
     for (int bit = 0; bit < kRights.size(); ++bit)
         m_form.setChecked(kRights[bit], rights & (1 << bit));
@@ -348,10 +361,7 @@ void EditingRules::rightsClicked() {
     if (rightsLoading) return;
     const int row = m_form.index(kOwnMemoryGrid);
     if (row < 1 || row > kOwnMemoryRows) return;
-    int rights = 0;
-    for (int bit = 0; bit < kRights.size(); ++bit)
-        if (m_form.checked(kRights[bit])) rights |= 1 << bit;
-    setOwnMemoryRights(m_data, row, static_cast<std::uint8_t>(rights)); // 0 before firmware 8.7
+    setOwnMemoryRights(m_data, row, static_cast<std::uint8_t>(shownRights())); // 0 before firmware 8.7
 }
 
 void EditingRules::searchOwnMemory() {

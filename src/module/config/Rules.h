@@ -79,6 +79,8 @@ private:
     void storeOutputTime(int n);
     void ownMemoryEdited();
     void searchOwnMemory();
+    int shownRights() const;           // the rights boxes as a byte
+    int expectedRights(int row) const; // what the boxes show for a row
     void chooseVoiceFile(const QString& edit);
 
     ModuleData& m_data;
