@@ -492,12 +492,20 @@ void ModuleWindow::setEngine(Engine* engine) {
     if (!engine) {
         m_rules->activeCommand = nullptr;
         m_rules->stopCommand = nullptr;
+        m_rules->translate = nullptr;
+        m_contactId->translate = nullptr;
         return;
     }
     m_rules->activeCommand = [engine] { return engine->currentCommand; };
     m_rules->stopCommand = [engine] { engine->currentCommand = 0; };
     EditingRules* rules = m_rules.get();
     engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
+    // The rules speak the language of the engine's message table.
+    const auto translate = [engine](const char* key, const QString& hungarian) {
+        return engine->msg(key, hungarian);
+    };
+    m_rules->translate = translate;
+    m_contactId->translate = translate;
     if (auto decode = engine->decodeImage) {
         engine->decodeImage = [this, decode](ModuleData& m) {
             m_rules->imageLoading = true;

@@ -176,9 +176,16 @@ TEST_F(RulesTest, AccentWarningOncePerTabVisit) {
     EXPECT_EQ(dialogs.messages[0],
               "Kérem, ne használjon ékezetes karaktereket, mert rosszul jelenhetnek meg a telefonon!");
     EXPECT_EQ(f.text("riasztas5"), "Sebesség áő"); // the text is kept
+    // The message table's text of the current language is shown.
+    rules->translate = [](const char* key, const QString& hu) {
+        return QString(key) == "msgNoAccents"
+                   ? QStringLiteral("Please use characters only from the English alphabet!")
+                   : hu;
+    };
     showPage(f, "TabSheet19");
     f.setText("riasztas6", "É");
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1], "Please use characters only from the English alphabet!");
     // Texts shown from an image are not typed: no warning.
     showPage(f, "TabSheet2");
     rules->imageLoading = true;

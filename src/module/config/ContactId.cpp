@@ -270,7 +270,8 @@ void ContactIdRules::selectEventRow(int row) {
 
 void ContactIdRules::assignToAll() {
     // Asked even when confirmation questions are switched off: it overwrites every row.
-    if (!m_dialogs.question(kAssignQuestion)) return;
+    if (!m_dialogs.question(translate ? translate("msgConfirmAssignAll", kAssignQuestion) : kAssignQuestion))
+        return;
     const auto mask = static_cast<std::uint8_t>(shownMask());
     for (int r = 1; r <= kGridRows; ++r)
         if (!m_form.cell(QStringLiteral("StringGrid3"), r, 0).isEmpty()) m_data.eventSmsMask[r] = mask;

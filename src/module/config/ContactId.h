@@ -36,6 +36,9 @@ public:
     ContactIdRules(ModuleData& data, Dialogs& dialogs, std::function<QString()> languageCode,
                    QObject* parent = nullptr);
 
+    // The message table of the current language (key, Hungarian text) -> text; Hungarian without it.
+    std::function<QString(const char* key, const QString& hungarian)> translate;
+
     // Event grid row r (1-256) selected: its recipients into SMSst7, its name into Label87.
     void selectEventRow(int row);
     // "Összes jelzéshez hozzárendel".

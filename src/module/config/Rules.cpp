@@ -270,7 +270,7 @@ void EditingRules::accentCheck(const QString& edit) {
     const QString t = m_form.text(edit);
     if (t.isEmpty() || imageLoading || accentWarningShown || !kAccented.contains(t.back())) return;
     accentWarningShown = true;
-    m_dialogs.message(kAccentWarning);
+    m_dialogs.message(text("msgNoAccents", kAccentWarning));
 }
 
 void EditingRules::pageChanged(const QString& pageControl) {
@@ -284,7 +284,8 @@ void EditingRules::pageChanged(const QString& pageControl) {
 
 void EditingRules::leavePage(const QString& page) {
     if (page == kOtherTab) {
-        if (m_form.text("Edit1").size() != 4) m_dialogs.message(kBadSecurityCode);
+        if (m_form.text("Edit1").size() != 4)
+            m_dialogs.message(text("msgSecurityCodeMismatch", kBadSecurityCode));
     } else if (page == kVoiceTab) {
         const int cmd = activeCommand ? activeCommand() : 0;
         if (cmd == 1000 || cmd == 1001) {
@@ -392,10 +393,15 @@ void EditingRules::chooseVoiceFile(const QString& edit) {
     }
 }
 
+QString EditingRules::text(const char* key, const QString& hungarian) const {
+    return translate ? translate(key, hungarian) : hungarian;
+}
+
 bool EditingRules::confirmClose() {
-    if (activeCommand && activeCommand() != 0) return m_dialogs.question(kCloseWhileBusy);
+    if (activeCommand && activeCommand() != 0)
+        return m_dialogs.question(text("msgConfirmQuitBusy", kCloseWhileBusy));
     if (m_data.confirmationsOff) return true;
-    return m_dialogs.question(kCloseQuestion);
+    return m_dialogs.question(text("msgConfirmExit", kCloseQuestion));
 }
 
 void EditingRules::onChanged(const QString& name) {

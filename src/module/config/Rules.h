@@ -35,6 +35,8 @@ public:
     // the window is taken as idle.
     std::function<int()> activeCommand;
     std::function<void()> stopCommand;
+    // The message table of the current language (key, Hungarian text) -> text; Hungarian without it.
+    std::function<QString(const char* key, const QString& hungarian)> translate;
 
     // The recipient rule of one alarm tab (by its tab sheet name); a tab without a rule does nothing.
     void recipientRule(const QString& tabSheet);
@@ -79,6 +81,7 @@ private:
     void storeOutputTime(int n);
     void ownMemoryEdited();
     void searchOwnMemory();
+    QString text(const char* key, const QString& hungarian) const;
     int shownRights() const;           // the rights boxes as a byte
     int expectedRights(int row) const; // what the boxes show for a row
     void chooseVoiceFile(const QString& edit);
