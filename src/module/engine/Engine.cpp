@@ -35,9 +35,9 @@ Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dial
     connect(&m_secondTimers, &QTimer::timeout, this, &Engine::adasTimer);
 }
 
+// The port belongs to the window and closes itself when it goes; it may already be gone here.
 Engine::~Engine() {
     stopTimers();
-    if (portActive) m_port.close();
 }
 
 void Engine::startTimers(int adasIntervalMs) {
