@@ -98,6 +98,13 @@ ModuleWindow::ModuleWindow(ModuleData& data, Dialogs& dialogs, SettingsStore* se
     m_rules = std::make_unique<EditingRules>(m_data, m_dialogs, m_settings);
     m_contactId = std::make_unique<ContactIdRules>(m_data, m_dialogs, [this] { return languageCode(); });
 
+    // One connection serves every widget that follows a control (captions, frames, page list).
+    connect(&m_data.form, &FormModel::changed, this, [this](const QString& name) {
+        const auto it = m_followers.constFind(name);
+        if (it == m_followers.cend()) return;
+        for (const auto& f : *it)
+            f();
+    });
     buildMenus();
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -117,6 +124,11 @@ ModuleWindow::ModuleWindow(ModuleData& data, Dialogs& dialogs, SettingsStore* se
 }
 
 ModuleWindow::~ModuleWindow() = default;
+
+void ModuleWindow::follow(const QStringList& controls, const std::function<void()>& update) {
+    for (const QString& c : controls)
+        m_followers[c].append(update);
+}
 
 QWidget* ModuleWindow::make(const QString& control) {
     if (!m_data.form.has(control) || m_placed.contains(control)) return nullptr;
@@ -190,15 +202,15 @@ QWidget* ModuleWindow::buildPages(const QString& pageControl) {
     }
     nav->setFixedWidth(width + nav->fontMetrics().averageCharWidth() * 4 +
                        nav->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    auto sync = [this, nav, sheets](const QString& name) {
-        const int i = static_cast<int>(sheets.indexOf(name));
-        if (i < 0) return;
-        nav->item(i)->setText(m_data.form.caption(name));
-        nav->item(i)->setHidden(!m_data.form.visible(name));
-    };
-    for (const QString& sheet : sheets)
-        sync(sheet);
-    connect(&m_data.form, &FormModel::changed, nav, sync);
+    for (int i = 0; i < sheets.size(); ++i) {
+        const QString sheet = sheets[i];
+        auto sync = [this, nav, i, sheet] {
+            nav->item(i)->setText(m_data.form.caption(sheet));
+            nav->item(i)->setHidden(!m_data.form.visible(sheet));
+        };
+        sync();
+        follow({sheet}, sync);
+    }
     connect(nav, &QListWidget::currentRowChanged, tabs, [tabs](int row) {
         if (row >= 0) tabs->setCurrentIndex(row);
     });
@@ -298,8 +310,7 @@ QWidget* ModuleWindow::buildGroup(const QString& title, const std::vector<Layout
         QStringList fields;
         for (const LayoutRow& r : rows)
             if (m_data.form.has(r.control)) fields << r.control;
-        auto update = [this, box, fields](const QString& changed) {
-            if (!changed.isEmpty() && !fields.contains(changed)) return;
+        auto update = [this, box, fields] {
             const bool any = std::any_of(fields.cbegin(), fields.cend(),
                                          [this](const QString& f) { return m_data.form.visible(f); });
             // A frame not yet in its page is only marked; showing it would open it as a window.
@@ -308,8 +319,8 @@ QWidget* ModuleWindow::buildGroup(const QString& title, const std::vector<Layout
             else if (box->parentWidget())
                 box->show();
         };
-        connect(&m_data.form, &FormModel::changed, box, update);
-        update({});
+        follow(fields, update);
+        update();
     }
     return box;
 }
@@ -351,11 +362,9 @@ void ModuleWindow::addRow(QFormLayout* form, const QString& control, const QStri
         // A plain caption shows and hides with its field.
         auto* l = new QLabel(label);
         const QString name = control;
-        auto follow = [this, l, name](const QString& changed) {
-            if (changed == name) l->setVisible(m_data.form.visible(name));
-        };
-        connect(&m_data.form, &FormModel::changed, l, follow);
-        l->setVisible(m_data.form.visible(name));
+        auto show = [this, l, name] { l->setVisible(m_data.form.visible(name)); };
+        follow({name}, show);
+        show();
         caption = l;
     } else if (auto* l = qobject_cast<QLabel*>(caption)) {
         l->setWordWrap(false);
@@ -441,15 +450,16 @@ void ModuleWindow::prepareSpecialWidgets() {
         auto* table = findChild<QTableWidget*>(grid);
         if (!table) continue;
         // The grid's row 0 holds its column titles once the language has filled them.
-        auto titles = [this, table, name = grid, headers](const QString& changed) {
-            if (!changed.isEmpty() && changed != name) return;
+        auto titles = [this, table, name = grid, headers] {
             QStringList shown = headers;
             for (int c = 0; c < shown.size(); ++c)
                 if (const QString t = m_data.form.cell(name, 0, c); !t.isEmpty()) shown[c] = t;
+            if (table->property("titles").toStringList() == shown) return;
+            table->setProperty("titles", shown);
             table->setHorizontalHeaderLabels(shown);
         };
-        connect(&m_data.form, &FormModel::changed, table, titles);
-        titles({});
+        follow({grid}, titles);
+        titles();
     }
     // Recipient lists show all their items without a scroll bar.
     for (QListWidget* list : findChildren<QListWidget*>()) {

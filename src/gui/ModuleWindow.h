@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 class QMediaPlayer;
@@ -80,6 +81,8 @@ private:
     void savePhoneList(bool own);
     void loadPhoneList(bool own);
     QString languageCode() const;
+    // Runs `update` after every change of one of `controls` (widgets that mirror a control's state).
+    void follow(const QStringList& controls, const std::function<void()>& update);
     void playSlot(int slot);
     void imageShown();
 
@@ -92,6 +95,7 @@ private:
     FormBinder* m_binder = nullptr;
     QSet<QString> m_placed;
     QHash<QString, QMenu*> m_popups;
+    QHash<QString, QList<std::function<void()>>> m_followers;
     QString m_startDir;
     QMediaPlayer* m_player = nullptr;
 };
