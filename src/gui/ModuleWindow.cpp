@@ -466,6 +466,20 @@ void ModuleWindow::prepareSpecialWidgets() {
         if (!m_data.form.has(list->objectName()) || list->count() == 0) continue;
         list->setFixedHeight(list->count() * list->sizeHintForRow(0) + 2 * list->frameWidth() + 4);
     }
+    // Fields the module cannot take as typed are tinted, and their tool tip says what is stored.
+    for (const QString& n : inputHintControls()) {
+        auto* edit = findChild<QLineEdit*>(n);
+        if (!edit) continue;
+        const QString normalTip = edit->toolTip();
+        auto mark = [this, edit, n, normalTip] {
+            const QString hint = inputHint(n, m_data.form.text(n));
+            edit->setToolTip(hint.isEmpty() ? normalTip : hint);
+            edit->setStyleSheet(hint.isEmpty() ? QString()
+                                               : QStringLiteral("QLineEdit { background: #fde2e2; }"));
+        };
+        follow({n}, mark);
+        mark();
+    }
     // A click on a voice slot's path chooses its file.
     for (const QString& n : EditingRules::voiceSlotEdits()) {
         if (auto* edit = findChild<QLineEdit*>(n)) {

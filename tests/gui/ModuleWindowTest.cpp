@@ -97,6 +97,17 @@ TEST_F(ModuleWindowTest, GesturesOnWidgetsReachTheRules) {
     EXPECT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(m.form.text("riasztas5"), QStringLiteral("Sebesseg őú"));
 
+    // A Contact ID code the module cannot store as typed gets a visible hint.
+    auto* code = window.findChild<QLineEdit*>("CIDbe1");
+    ASSERT_TRUE(code);
+    code->selectAll();
+    QTest::keyClicks(code, "1z");
+    EXPECT_FALSE(code->toolTip().isEmpty());
+    EXPECT_FALSE(code->styleSheet().isEmpty());
+    code->selectAll();
+    QTest::keyClicks(code, "130");
+    EXPECT_TRUE(code->styleSheet().isEmpty());
+
     // An event code typed in lower case shows in upper case in the grid.
     auto* grid = window.findChild<QTableWidget*>("StringGrid3");
     ASSERT_TRUE(grid);

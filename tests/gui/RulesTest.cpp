@@ -352,3 +352,22 @@ TEST_F(RulesTest, ClosingQuestions) {
         EXPECT_EQ(dialogs.questions.value(0), c.asked);
     }
 }
+
+TEST(InputHint, FieldsTheModuleCannotTakeAsTyped) {
+    struct Case {
+        const char* control;
+        const char* text;
+        bool hint;
+    };
+    const Case cases[] = {
+        {"Edit1", "8527", false},       {"Edit1", "852", true},       {"CIDbe1", "130", false},
+        {"CIDbe1", "13", true},         {"CIDbe1", "1x0", true},      {"CIDbe1", "e30", true},
+        {"ZONAtap", "0?1", false},      {"CIDUGYFEL", "12AF", false}, {"CIDUGYFEL", "12ag", true},
+        {"TAV1", "+3612345678", false}, {"TAV1", "06-1-234", true},   {"IPPORT1", "53500", false},
+        {"IPPORT2", "", false},         {"IPPORT3", "70000", true},   {"IPPORT4", "80a", true},
+        {"riasztas", "bármi", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!inputHint(c.control, QString::fromUtf8(c.text)).isEmpty(), c.hint)
+            << c.control << " " << c.text;
+}

@@ -6,6 +6,7 @@
 #include "module/config/ModuleData.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace kt {
 
@@ -121,6 +122,74 @@ QVariant editState(const Control& c) {
 }
 
 } // namespace
+
+namespace {
+
+// Characters a Contact ID code, zone or customer code can hold (one digit nibble each).
+bool nibbleChar(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || c == QLatin1Char('R') || c == QLatin1Char('?');
+}
+
+struct HintRule {
+    int length; // exact length the field needs (0: any)
+    enum { Any, Nibbles, Phone, Port } chars;
+};
+
+const QHash<QString, HintRule>& hintRules() {
+    static const QHash<QString, HintRule> rules = [] {
+        QHash<QString, HintRule> r{{"Edit1", {4, HintRule::Any}},
+                                   {"CIDUGYFEL", {4, HintRule::Nibbles}},
+                                   {"TAV1", {0, HintRule::Phone}},
+                                   {"TAV2", {0, HintRule::Phone}}};
+        for (const char* c :
+             {"CIDbe1", "CIDbe2", "CIDbe3", "CIDbe4", "CIDtamper", "CIDtap", "GPRSelet", "CIDelet", "CIDnyit",
+              "ZONAbe1", "ZONAbe2", "ZONAbe3", "ZONAbe4", "ZONAtamper", "ZONAtap"})
+            r.insert(QString::fromLatin1(c), {3, HintRule::Nibbles});
+        for (int k = 1; k <= 4; ++k)
+            r.insert(QStringLiteral("IPPORT%1").arg(k), {0, HintRule::Port});
+        return r;
+    }();
+    return rules;
+}
+
+} // namespace
+
+QStringList inputHintControls() {
+    return hintRules().keys();
+}
+
+QString inputHint(const QString& control, const QString& text) {
+    const auto it = hintRules().constFind(control);
+    if (it == hintRules().cend()) return {};
+    const HintRule& rule = *it;
+    switch (rule.chars) {
+    case HintRule::Nibbles:
+        if (!std::all_of(text.cbegin(), text.cend(), nibbleChar))
+            return QStringLiteral("Csak 0-9, A-F, R és ? használható; más karakter helyén \"x\" tárolódik.");
+        break;
+    case HintRule::Phone:
+        if (!std::all_of(text.cbegin(), text.cend(),
+                         [](QChar c) { return c.isDigit() || c == QLatin1Char('+'); }))
+            return QStringLiteral("Csak számjegyek és + használhatók.");
+        break;
+    case HintRule::Port: {
+        bool ok = false;
+        const int port = text.toInt(&ok);
+        if (!text.isEmpty() && (!ok || port < 1 || port > 65535 || text.startsWith(QLatin1Char('+'))))
+            return QStringLiteral("A port 1 és 65535 közötti szám.");
+        break;
+    }
+    case HintRule::Any:
+        break;
+    }
+    if (rule.length > 0 && text.size() != rule.length)
+        return control == QLatin1String("Edit1")
+                   ? QStringLiteral("Pontosan 4 karakter; más hosszúságú kód nem kerül a modulba.")
+                   : QStringLiteral("Pontosan %1 karakter; a hiányzó helyek \"x\"-ként tárolódnak.")
+                         .arg(rule.length);
+    return {};
+}
 
 QStringList tabSheetsOf(const FormModel& form, const QString& pageControl) {
     QStringList out;

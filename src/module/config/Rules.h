@@ -24,6 +24,12 @@ QString currentPage(const FormModel& form, const QString& pageControl);
 // Makes `tabSheet` the current page of its page control (and of the page controls above it).
 void showPage(FormModel& form, const QString& tabSheet);
 
+// A hint for a field whose text the module cannot take as typed ("" when the text is fine, or for
+// fields without such a check): the security code, Contact ID codes and zones, the monitoring numbers
+// and the server ports. The text itself is kept; the hint tells what will be stored.
+QString inputHint(const QString& control, const QString& text);
+QStringList inputHintControls();
+
 class EditingRules : public QObject {
     Q_OBJECT
 public:
