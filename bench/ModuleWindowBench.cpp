@@ -1,6 +1,5 @@
 // Module window: opening it and showing a decoded configuration, and refreshing the widgets after a
 // decode (as at the end of a read). Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized" // std::optional<QString> in ScriptedDialogs
 #include "form/Dialogs.h"
 #include "gui/ModuleWindow.h"
 #include "module/config/ContactId.h"

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "form/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     Options opt;
     opt.port = parser.value(portOpt);
     opt.settingsFile = parser.value(settingsOpt);
-    opt.startDir = parser.value(startDirOpt);
+    // The program's own files never land in whatever folder the command happens to run in.
+    opt.startDir = parser.isSet(startDirOpt) ? parser.value(startDirOpt) : kt::defaultStartDir();
     if (parser.isSet(timeoutOpt)) {
         bool ok = false;
         opt.timeoutSeconds = parser.value(timeoutOpt).toDouble(&ok);

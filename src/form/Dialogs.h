@@ -41,9 +41,11 @@ public:
     std::optional<QString> inputBox(const QString&, const QString& prompt, const QString&) override {
         prompts << prompt;
         if (inputs.empty()) return std::nullopt;
-        auto a = inputs.front();
+        const bool cancelled = !inputs.front().has_value();
+        const QString text = cancelled ? QString() : *inputs.front();
         inputs.pop_front();
-        return a;
+        if (cancelled) return std::nullopt;
+        return text;
     }
     QString openFileName(const QString&, const QString&) override { return take(files); }
     QString saveFileName(const QString&, const QString&) override { return take(files); }

@@ -1,6 +1,8 @@
 #include "form/Settings.h"
 
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace kt {
 
@@ -32,6 +34,13 @@ void SettingsStore::remove(const QString& name) {
 
 QString SettingsStore::fileName() const {
     return m_settings->fileName();
+}
+
+QString defaultStartDir() {
+    const QString dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("KT-SETUPER");
+    QDir().mkpath(dir);
+    return dir;
 }
 
 } // namespace kt

@@ -32,4 +32,8 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
+// The folder of the program's own files (sound slots, base.wav, contact.txt, specfunc.txt):
+// $XDG_DATA_HOME/KT-SETUPER, created when missing. Used when no --start-dir is given.
+QString defaultStartDir();
+
 } // namespace kt

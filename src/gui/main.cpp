@@ -111,9 +111,7 @@ int main(int argc, char** argv) {
     if (!simPath.isEmpty()) settings->write("comport", simPath);
 
     QString startDir = parser.value(startDirOpt);
-    if (startDir.isEmpty())
-        startDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                       .filePath("KT-SETUPER");
+    if (startDir.isEmpty()) startDir = kt::defaultStartDir();
     QDir().mkpath(startDir);
 
     kt::AsynComm32 port;

@@ -1,7 +1,5 @@
 // The module window as widgets: every control has exactly one bound widget, the core's names all
 // exist, and gestures on the widgets reach the rules.
-// GCC 12 reports a false "maybe uninitialized" in std::optional<QString> inlined from ScriptedDialogs.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "gui/ModuleWindow.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"

@@ -2,7 +2,6 @@
 //   window_shots OUTDIR [TABSHEET...]
 // Without page names every visible page of product 74 is saved. Run under Xvfb (xvfb-run) or on the
 // offscreen platform.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized" // std::optional<QString> in ScriptedDialogs
 #include "form/Dialogs.h"
 #include "gui/ModuleWindow.h"
 #include "module/config/ContactId.h"

@@ -124,8 +124,11 @@ void serviceModes(ModuleData& m, ActivationEnv& env) {
 }
 
 void voiceSlots(ModuleData& m, ActivationEnv& env, ActivationState& state) {
+    // Without a start folder there is nowhere to keep the slot files; never fall back to the
+    // current directory.
+    if (env.startDir.isEmpty()) return;
     const QDir dir(env.startDir);
-    if (!env.startDir.isEmpty()) QDir().mkpath(env.startDir);
+    QDir().mkpath(env.startDir);
     const QString base = dir.filePath(QStringLiteral("base.wav"));
     QFile baseFile(base);
     if (baseFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) baseFile.write(silentWave());
