@@ -592,4 +592,5 @@ TEST_P(GoldenRoundTrip, EncodeOfDecodeIsStableAfterOnePass) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, GoldenRoundTrip, ::testing::Values(72, 73, 74, 75, 76));
+INSTANTIATE_TEST_SUITE_P(Products, GoldenRoundTrip, ::testing::Values(72, 73, 74, 75, 76),
+                         [](const auto& info) { return "product" + std::to_string(info.param); });

@@ -2,6 +2,7 @@
 // demo mode, the version answer, and the configuration read and write paths of every product.
 #include "EngineTestSupport.h"
 #include "module/engine/StatusRecord.h"
+#include "support/TestNames.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"server block 4", [](Engine& e, ModuleData&) { e.currentCommand = 104, e.blockIndex = 4; },
                   [](ModuleData& m) { return block(0x35, 0x04, m.imageBuffer.mid(0x3504 * 256, 256)); }},
         FrameCase{"clock", [](Engine& e, ModuleData&) { e.currentCommand = 210; },
-                  [](ModuleData&) { return frame(0x00, 0xFC, 0x00, 0x00) + "261213" + "184105"; }}));
+                  [](ModuleData&) { return frame(0x00, 0xFC, 0x00, 0x00) + "261213" + "184105"; }}),
+    [](const auto& info) { return kt::test::caseName(info.param.name); });
 
 // --- pacing, re-sends, error limit, demo mode ----------------------------------------------------
 
@@ -269,7 +271,11 @@ INSTANTIATE_TEST_SUITE_P(Engine, VersionAnswer,
                                            VersionCase{70, "0", 255, 70, "Firmware: 7.0", 0},
                                            VersionCase{10, "0", 255, 77, "Firmware: 7.7", 0},
                                            VersionCase{50, "ALL", 255, 90, "Firmware: 5.0", 0},
-                                           VersionCase{50, "0", 255, 50, "Firmware: 5.0", 0}));
+                                           VersionCase{50, "0", 255, 50, "Firmware: 5.0", 0}),
+                         [](const auto& info) {
+                             return "answer" + std::to_string(info.param.answer) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(EngineFixture, PendingActionAfterTheVersionAnswer) {
     for (int action : {0, 1}) {
@@ -364,7 +370,12 @@ INSTANTIATE_TEST_SUITE_P(Engine, PagedTransfer,
                                            TransferCase{75, true, 11, 12}, TransferCase{76, false, 11, 12},
                                            TransferCase{74, true, 7 + 128 + 4, 7 + 128 + 5},
                                            TransferCase{74, false, 7 + 4, 7 + 5},
-                                           TransferCase{77, true, 7, 7}));
+                                           TransferCase{77, true, 7, 7}),
+                         [](const auto& info) {
+                             return "product" + std::to_string(info.param.product) +
+                                    (info.param.contactId ? "_withContactId" : "") + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(EngineFixture, OutsideServiceModeTheContactIdTableAlwaysTravels) {
     m.productCode = 74;

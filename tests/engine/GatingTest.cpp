@@ -5,6 +5,7 @@
 #include "module/config/ModuleData.h"
 #include "module/config/Opening.h"
 #include "module/engine/Engine.h"
+#include "support/TestNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ModuleData& m, FormModel&) {
                        EXPECT_FALSE(m.form.enabled("TAV1"));
                        EXPECT_EQ(m.form.text("TAV2"), "");
-                   }}));
+                   }}),
+    [](const auto& info) { return kt::test::caseName(info.param.name); });
 
 class Activation : public ::testing::Test {
 protected:

@@ -139,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(E2E, RoundTrip,
                                            RoundTripCase{73, 70}, RoundTripCase{73, 88},
                                            RoundTripCase{74, 70}, RoundTripCase{74, 88},
                                            RoundTripCase{75, 70}, RoundTripCase{75, 88},
-                                           RoundTripCase{76, 70}, RoundTripCase{76, 88}));
+                                           RoundTripCase{76, 70}, RoundTripCase{76, 88}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return "product" + std::to_string(info.param.product) + "_firmware" +
+                                    std::to_string(info.param.firmware);
+                         });
 
 TEST_F(Transfer, LostAndDamagedRepliesStillEndWithIdenticalData) {
     struct Case {
