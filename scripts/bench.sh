@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (speed and memory). The transfer benchmark paces the simulator at the
+# real line rate, so it takes about 80 s; pass --quick to leave it out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+B="${KT_BUILD_DIR:-build}/bench"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+for b in bench_launch bench_config_file bench_module_window; do
+  echo "== $b"
+  /usr/bin/time -f "peak memory: %M KiB" "$B/$b"
+done
+if [ "${1:-}" != "--quick" ]; then
+  echo "== bench_transfer"
+  /usr/bin/time -f "peak memory: %M KiB" "$B/bench_transfer"
+fi
