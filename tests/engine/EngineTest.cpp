@@ -584,6 +584,10 @@ TEST_F(EngineFixture, StatusPollingReadsSixteenBytesAndShowsTheRecord) {
     m.productCode = 74;
     m.firmwareVersion = 88;
     module.status = {0x05, 1, 0, 12, 0x0B, '1', '2', '3', '4', 0x85, 0, 2, 20, 0x05, 7, 0};
+    // A configuration that is on screen must survive the polling untouched.
+    for (int i = 0; i < 32; ++i)
+        m.setByte(i, std::uint8_t(0xC0 + i));
+    const QByteArray imageBefore = m.imageBuffer.left(32);
     QSignalSpy shown(&e, &Engine::statusRecordShown);
     e.readBank = 2;
     e.byteAddress = 512;
@@ -615,6 +619,7 @@ TEST_F(EngineFixture, StatusPollingReadsSixteenBytesAndShowsTheRecord) {
     EXPECT_TRUE(w.checked("image1124"));
     EXPECT_EQ(w.text("Edit1"), "SLIC: SPI kommunikáció van (7)");
     EXPECT_EQ(w.caption("Label5"), "Connect: 2");
+    EXPECT_EQ(m.imageBuffer.left(32), imageBefore);
     // Every polled address was 512..527 of the status bank.
     for (const QByteArray& f : port.written) {
         EXPECT_EQ(fn(f), 2);

@@ -73,16 +73,8 @@ void stepByteRead(Engine& e) {
 }
 
 void replyByteRead(Engine& e) {
-    if (!e.replyFrame()) return;
-    if (e.rx(0) != 0xAB || e.rx(2) != (e.byteAddress & 0xFF)) {
-        e.resetReceive();
-        return;
-    }
-    if (e.blockIndex >= 0 && e.blockIndex < kImageSize) e.module().setByte(e.blockIndex, e.rx(3));
-    ++e.blockIndex;
-    ++e.byteAddress;
-    --e.bytesRemaining;
-    e.resetReceive();
+    auto* image = reinterpret_cast<std::uint8_t*>(e.module().imageBuffer.data());
+    if (!e.acceptByteReply(image, kImageSize)) return;
     e.advanceProgress();
     if (e.bytesRemaining > 0) {
         e.runCommandStep();

@@ -249,6 +249,20 @@ void Engine::defaultReply() {
     if (replyFrame()) resetReceive();
 }
 
+bool Engine::acceptByteReply(std::uint8_t* target, int targetSize) {
+    if (!replyFrame()) return false;
+    if (rx(0) != 0xAB || rx(2) != (byteAddress & 0xFF)) {
+        resetReceive();
+        return false;
+    }
+    if (blockIndex >= 0 && blockIndex < targetSize) target[blockIndex] = rx(3);
+    ++blockIndex;
+    ++byteAddress;
+    --bytesRemaining;
+    resetReceive();
+    return true;
+}
+
 bool Engine::replyFrame() {
     if (rxCount > 6) {
         resetReceive();

@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -61,7 +62,10 @@ public:
     int blockIndex = 0;         // next block or page; the image index of a byte-wise transfer
     int byteAddress = 0;        // module address of a byte-wise transfer
     int bytesRemaining = 0;
-    int readBank = 0;    // 0 configuration memory, 2 status memory
+    int readBank = 0; // 0 configuration memory, 2 status memory
+    // The status record of command 5. Kept apart from imageBuffer: status bytes stored over the first
+    // bytes of the image would travel to the module with the next configuration write.
+    std::array<std::uint8_t, 32> statusBuffer{};
     int errorCount = 0;  // sends without a good answer during a block transfer
     int sendCounter = 0; // every engine step, shown in Label185
     bool portActive = false;
@@ -139,6 +143,10 @@ public:
     // Counts one send of a block transfer; at the limit ends the transfer and returns false.
     bool countSend();
     // Reply checks on the bytes received so far.
+    // A byte-read answer [0xAB, x, address low, value] to the request just sent: stores the value at
+    // `blockIndex` of `target`, advances blockIndex, byteAddress and bytesRemaining and resets the
+    // receive buffer. False (nothing stored) while no valid answer to this request has arrived.
+    bool acceptByteReply(std::uint8_t* target, int targetSize);
     bool replyFrame();      // exactly six bytes with good check bytes; sets waitTicks 5
     bool pageAnswer();      // exactly 257 bytes whose last is the sum of the others
     bool acknowledgement(); // exactly one byte equal to the payload sum just sent

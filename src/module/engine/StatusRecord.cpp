@@ -113,16 +113,7 @@ void stepStatus(Engine& e) {
 }
 
 void replyStatus(Engine& e) {
-    if (!e.replyFrame()) return;
-    if (e.rx(0) != 0xAB || e.rx(2) != (e.byteAddress & 0xFF)) {
-        e.resetReceive();
-        return;
-    }
-    if (e.blockIndex >= 0 && e.blockIndex < kImageSize) e.module().setByte(e.blockIndex, e.rx(3));
-    ++e.blockIndex;
-    ++e.byteAddress;
-    --e.bytesRemaining;
-    e.resetReceive();
+    if (!e.acceptByteReply(e.statusBuffer.data(), int(e.statusBuffer.size()))) return;
     if (e.bytesRemaining > 0) {
         e.runCommandStep();
         return;
@@ -132,7 +123,7 @@ void replyStatus(Engine& e) {
     e.bytesRemaining = kStatusBytes;
     std::array<std::uint8_t, 16> record{};
     for (int i = 0; i < kStatusBytes; ++i)
-        record[size_t(i)] = e.module().byte(i);
+        record[size_t(i)] = e.statusBuffer[size_t(i)];
     showStatusRecord(e.statusWindow(), e.module().productCode, e.module().firmwareVersion, record);
     emit e.statusRecordShown();
 }
