@@ -51,18 +51,6 @@ private:
     kt::CommPort& m_inner;
 };
 
-// Confirmations are off; nothing is asked.
-class NoDialogs : public kt::Dialogs {
-public:
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool question(const QString&) override { return true; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
-};
-
 struct Result {
     bool ok = false;
     double seconds = 0;
@@ -111,7 +99,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     kt::SettingsStore settings(dir.filePath("settings.ini"));
-    NoDialogs dialogs;
+    kt::ConsoleDialogs dialogs; // confirmations are off; nothing is asked
     kt::ModuleData m;
     m.productCode = 74;
     m.firmwareVersion = 88;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace kt::cli {
 
@@ -26,6 +27,24 @@ struct Command {
     QString synopsis; // one line for --help, e.g. "identify  print the connected product"
     Handler run;
 };
+
+} // namespace kt::cli
+
+namespace kt {
+class AsynComm32;
+class Launcher;
+class SettingsStore;
+} // namespace kt
+
+namespace kt::cli {
+
+// The settings file named by --settings, or the user's.
+std::unique_ptr<SettingsStore> openSettings(const Options& opt);
+// Lets the port find COM numbers through the program's map and the "portmap" setting.
+void usePortMap(AsynComm32& port, const SettingsStore& settings);
+// Runs the launcher's identification (polling at once) until a product answers or the time-out
+// passes, then closes the port. Returns the product code, 0 when no product answered.
+int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port);
 
 // Registers a command; call from a static initialiser in the command's file (see KT_CLI_COMMAND).
 bool registerCommand(const Command& cmd);

@@ -21,25 +21,11 @@ int identify(const Options& opt) {
                      qPrintable(opt.port));
         return Usage;
     }
-    auto settings = opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
-                                               : std::make_unique<SettingsStore>(opt.settingsFile);
+    auto settings = openSettings(opt);
     AsynComm32 port;
-    const QString portMap = settings->read("portmap");
-    port.setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
+    usePortMap(port, *settings);
     Launcher launcher(port, *settings);
-    if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
-    if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
-    launcher.setFirstTickDelay(0);
-
-    QEventLoop loop;
-    QObject::connect(&launcher, &Launcher::replyReceived, &loop, [&] {
-        if (launcher.linkState() == Launcher::Polling && Launcher::isProduct(launcher.productCode()))
-            loop.quit();
-    });
-    QTimer::singleShot(int(opt.timeoutSeconds * 1000), &loop, &QEventLoop::quit);
-    launcher.activate();
-    if (!Launcher::isProduct(launcher.productCode())) loop.exec();
-    port.close();
+    identifyModule(opt, launcher, port);
 
     if (Launcher::isProduct(launcher.productCode())) {
         std::printf("%d %s\n", launcher.productCode(), qPrintable(launcher.form().text("Label10")));
@@ -64,6 +50,32 @@ int identify(const Options& opt) {
 }
 
 } // namespace
+
+std::unique_ptr<SettingsStore> openSettings(const Options& opt) {
+    return opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
+                                      : std::make_unique<SettingsStore>(opt.settingsFile);
+}
+
+void usePortMap(AsynComm32& port, const SettingsStore& settings) {
+    const QString portMap = settings.read("portmap");
+    port.setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
+}
+
+int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port) {
+    if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
+    if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
+    launcher.setFirstTickDelay(0);
+    QEventLoop loop;
+    QObject::connect(&launcher, &Launcher::replyReceived, &loop, [&] {
+        if (launcher.linkState() == Launcher::Polling && Launcher::isProduct(launcher.productCode()))
+            loop.quit();
+    });
+    QTimer::singleShot(int(opt.timeoutSeconds * 1000), &loop, &QEventLoop::quit);
+    launcher.activate();
+    if (!Launcher::isProduct(launcher.productCode())) loop.exec();
+    port.close();
+    return Launcher::isProduct(launcher.productCode()) ? launcher.productCode() : 0;
+}
 
 KT_CLI_COMMAND("identify", "identify  find the module on the port and print its product code and name",
                identify);

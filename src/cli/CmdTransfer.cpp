@@ -28,19 +28,6 @@ namespace {
 
 enum class Job { Read, Write, Version, Clock };
 
-// The command line answers every question with "yes" (confirmations are off) and shows messages on
-// stderr.
-class CliDialogs : public Dialogs {
-public:
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool question(const QString&) override { return true; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
-};
-
 struct JobArgs {
     QString file;
     int tickMs = 50;
@@ -69,24 +56,6 @@ JobArgs parseArgs(const QStringList& args, bool needsFile) {
     return out;
 }
 
-// Finds the module with the launcher's identification; 0 when none answered.
-int identify(const Options& opt, AsynComm32& port, SettingsStore& settings) {
-    Launcher launcher(port, settings);
-    if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
-    if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
-    launcher.setFirstTickDelay(0);
-    QEventLoop loop;
-    QObject::connect(&launcher, &Launcher::replyReceived, &loop, [&] {
-        if (launcher.linkState() == Launcher::Polling && Launcher::isProduct(launcher.productCode()))
-            loop.quit();
-    });
-    QTimer::singleShot(int(opt.timeoutSeconds * 1000), &loop, &QEventLoop::quit);
-    launcher.activate();
-    if (!Launcher::isProduct(launcher.productCode())) loop.exec();
-    port.close();
-    return Launcher::isProduct(launcher.productCode()) ? launcher.productCode() : 0;
-}
-
 int run(const Options& opt, Job job) {
     const bool needsFile = job == Job::Read || job == Job::Write;
     const JobArgs args = parseArgs(opt.args, needsFile);
@@ -94,8 +63,7 @@ int run(const Options& opt, Job job) {
         std::fprintf(stderr, "%s\n", qPrintable(args.error));
         return Usage;
     }
-    auto settings = opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
-                                               : std::make_unique<SettingsStore>(opt.settingsFile);
+    auto settings = openSettings(opt);
     ModuleData m;
     // The file is checked now and opened again once the version is known ("Megnyitás fájlból" in the
     // open window): decoding depends on the firmware, and the gating at the version answer must not
@@ -108,9 +76,12 @@ int run(const Options& opt, Job job) {
     if (job == Job::Write && !openFile()) return BadFile;
 
     AsynComm32 port;
-    const QString portMap = settings->read("portmap");
-    port.setPortResolver([portMap](const QString& name) { return PortMap::system(portMap).device(name); });
-    const int product = identify(opt, port, *settings);
+    usePortMap(port, *settings);
+    int product = 0;
+    {
+        Launcher launcher(port, *settings);
+        product = identifyModule(opt, launcher, port);
+    }
     if (product == 0) {
         std::fprintf(stderr, "no module answered on %s%s\n", qPrintable(shortPortName(port.deviceName())),
                      port.lastError().isEmpty() ? "" : qPrintable(": " + port.lastError()));
@@ -118,7 +89,7 @@ int run(const Options& opt, Job job) {
     }
     std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
 
-    CliDialogs dialogs;
+    ConsoleDialogs dialogs; // confirmations are off
     m.productCode = product;
     m.pendingAction = job == Job::Read ? 0 : job == Job::Write ? 1 : 255;
     m.confirmationsOff = true;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <deque>
 #include <optional>
 
@@ -24,6 +25,19 @@ public:
     // File choice; an empty string when cancelled. `filter` uses Qt's "Name (*.ext)" form.
     virtual QString openFileName(const QString& filter, const QString& defaultSuffix) = 0;
     virtual QString saveFileName(const QString& filter, const QString& defaultSuffix) = 0;
+};
+
+// For headless runs with confirmations off: messages go to stderr, every question is answered "Yes",
+// input boxes and file choices are cancelled.
+class ConsoleDialogs : public Dialogs {
+public:
+    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool question(const QString&) override { return true; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
 };
 
 // Replays prepared answers in order and records every text shown. A question or input box without a
