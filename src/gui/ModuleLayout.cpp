@@ -200,10 +200,10 @@ std::vector<LayoutPage> build() {
                      }});
     pages.push_back({"TabSheet22",
                      {{"Hangüzenetek", Rows{{"Edit16", "Label91", {"MediaPlayer1", "BitBtn9"}},
-                                            {"Edit9", "Label92", {"MediaPlayer2", "BitBtn12"}},
-                                            {"Edit13", "Label93", {"MediaPlayer3", "BitBtn13"}},
-                                            {"Edit14", "Label94", {"MediaPlayer4", "BitBtn10"}},
-                                            {"Edit15", "Label95", {"MediaPlayer5", "BitBtn11"}},
+                                            {"Edit9", "Label92", {"MediaPlayer2", "BitBtn13"}},
+                                            {"Edit13", "Label93", {"MediaPlayer3", "BitBtn12"}},
+                                            {"Edit14", "Label94", {"MediaPlayer4", "BitBtn11"}},
+                                            {"Edit15", "Label95", {"MediaPlayer5", "BitBtn10"}},
                                             {"Edit20", "Label104", {"MediaPlayer6", "BitBtn14"}},
                                             {"Edit19", "Label105", {"MediaPlayer7", "BitBtn15"}},
                                             {"Gauge1"}}}}});

@@ -217,3 +217,23 @@ TEST_F(ModuleWindowTest, OpeningAFileShowsItsRecipientsOfTheSelectedEvent) {
     EXPECT_TRUE(m.form.itemChecked("SMSst7", 2));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
+
+TEST_F(ModuleWindowTest, EachVoiceSlotLineHoldsItsOwnPlayerAndUploadButton) {
+    struct Slot {
+        const char* edit;
+        const char* player;
+        const char* upload;
+    };
+    const Slot voiceSlots[] = {{"Edit16", "MediaPlayer1", "BitBtn9"},  {"Edit9", "MediaPlayer2", "BitBtn13"},
+                               {"Edit13", "MediaPlayer3", "BitBtn12"}, {"Edit14", "MediaPlayer4", "BitBtn11"},
+                               {"Edit15", "MediaPlayer5", "BitBtn10"}, {"Edit20", "MediaPlayer6", "BitBtn14"},
+                               {"Edit19", "MediaPlayer7", "BitBtn15"}};
+    for (const Slot& s : voiceSlots) {
+        auto* edit = window.findChild<QWidget*>(s.edit);
+        auto* player = window.findChild<QWidget*>(s.player);
+        auto* upload = window.findChild<QWidget*>(s.upload);
+        ASSERT_TRUE(edit && player && upload) << s.edit;
+        EXPECT_EQ(player->parentWidget(), edit->parentWidget()) << s.edit;
+        EXPECT_EQ(upload->parentWidget(), edit->parentWidget()) << s.edit;
+    }
+}
