@@ -278,6 +278,8 @@ void Launcher::onClicked(const QString& name) {
         demoClicked(73);
     else if (name == QLatin1String("Button8"))
         demoClicked(75);
+    else if (name == QLatin1String("ComboBox3")) // the selected entry picked again
+        portListChanged();
     else if (name == QLatin1String("Button3")) {
         m_port.close();
         emit closeRequested();

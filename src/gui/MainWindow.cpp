@@ -52,7 +52,15 @@ MainWindow::MainWindow(Launcher& launcher, QWidget* parent) : QWidget(parent), m
     // Product connection.
     auto* connection = static_cast<QGroupBox*>(make("GroupBox1", this));
     auto* cl = new QGridLayout(connection);
-    auto* ports = static_cast<QComboBox*>(make("ComboBox3", connection));
+    // Picking the entry that is selected already changes nothing in the model, yet it is a pick (it
+    // ends a scan, for one): it goes to the launcher as a click on the list. This connection comes
+    // before the binding's, so the model still holds the previous selection when it runs.
+    auto* ports = static_cast<QComboBox*>(createWidget(m, "ComboBox3", connection));
+    ports->setObjectName("ComboBox3");
+    connect(ports, &QComboBox::activated, this, [&m](int index) {
+        if (m.index("ComboBox3") == index) m.click("ComboBox3");
+    });
+    m_binder->bindWidget("ComboBox3", ports);
     ports->setPlaceholderText(kPortListPrompt);
     ports->setMaxVisibleItems(16);
     // The devices beside the COM entries are looked up again whenever the list is opened, so an
@@ -178,6 +186,14 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
     };
     m_doorPhone = std::make_unique<ProductWindow>("TDPhone1");
     connect(&launcher, &Launcher::handOver, this, &Windows::open);
+    // The language timer: 300 ms after activation or a choice in the language list the chosen
+    // language is applied, which puts its search text into the product label (cleared by a language
+    // choice; the search animation waits for it). The Hungarian texts are the windows' own.
+    m_language.setObjectName("Language");
+    m_language.setSingleShot(true);
+    m_language.setInterval(300);
+    connect(&launcher, &Launcher::languageTimerRequested, &m_language, qOverload<>(&QTimer::start));
+    connect(&m_language, &QTimer::timeout, this, [&launcher] { launcher.form().resetToDefault("Label10"); });
     const auto end = [this] {
         m_main->close();
         emit ended();

@@ -151,3 +151,35 @@ TEST(MainWindow, PortListShowsTheMappedDevices) {
     EXPECT_EQ(ports->itemText(6), "COM7  /dev/serial/by-id/usb-test-adapter");
     qunsetenv("KT_COM_MAP");
 }
+
+TEST(MainWindow, PortAndLanguageChoices) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("kt.ini"));
+    settings.write("comport", dir.filePath("none"));
+    AsynComm32 port;
+    Launcher launcher(port, settings);
+    gui::Windows windows(launcher, settings, {});
+    QWidget& w = windows.main();
+    w.show();
+    auto* ports = w.findChild<QComboBox*>("ComboBox3");
+    emit ports->activated(2);
+    EXPECT_EQ(settings.read("comport"), "COM3");
+    EXPECT_EQ(launcher.linkState(), Launcher::PortChange);
+    // Picking the entry that is selected already also ends a scan.
+    w.findChild<QPushButton*>("Button2")->click();
+    ASSERT_EQ(launcher.linkState(), Launcher::ScanOpen);
+    emit ports->activated(2);
+    EXPECT_EQ(launcher.linkState(), Launcher::PortChange);
+    EXPECT_TRUE(w.findChild<QPushButton*>("Button2")->isEnabled());
+
+    // A language choice clears the product label; the language timer puts the search text back and
+    // the animation goes on.
+    auto* label = w.findChild<QLabel*>("Label10");
+    emit w.findChild<QComboBox*>("ComboBox4")->activated(1);
+    EXPECT_EQ(settings.read("Language"), "1");
+    EXPECT_EQ(label->text(), "");
+    QDeadlineTimer deadline(2000);
+    while (!label->text().startsWith("Keresés.") && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_TRUE(label->text().startsWith("Keresés.")) << label->text().toStdString();
+}
