@@ -219,8 +219,10 @@ TEST_F(ConfigFiles, SimListCsvImport) {
         SCOPED_TRACE(c.name);
         ModuleData m;
         m.form.setCell("StringGrid1", 0, 1, "header");
+        m.form.setEnabled("BitBtn6", false); // as a phone book read that broke off leaves it
         write("in.csv", c.file);
         ASSERT_TRUE(loadSimList(m.form, path("in.csv"), ListLayout::Csv));
+        EXPECT_TRUE(m.form.enabled("BitBtn6"));
         EXPECT_EQ(m.form.rowCount("StringGrid1"), c.rows + 1);
         EXPECT_EQ(m.form.cell("StringGrid1", 0, 1), "header");
         EXPECT_EQ((QStringList{m.form.cell("StringGrid1", 1, 1), m.form.cell("StringGrid1", 1, 2)}), c.row1);
@@ -264,8 +266,10 @@ TEST_F(ConfigFiles, SimLayoutWithoutRowCountIsRefused) {
         ModuleData m;
         m.form.setCell("StringGrid1", 1, 1, "kept");
         m.form.setCell("StringGrid4", 1, 1, "kept");
+        m.form.setEnabled("BitBtn6", false);
         write("bad.sim", file);
         const FileResult r1 = loadSimList(m.form, path("bad.sim"), ListLayout::Sim);
+        EXPECT_TRUE(m.form.enabled("BitBtn6")); // the file was chosen
         const FileResult r2 = loadOwnList(m.form, path("bad.sim"), ListLayout::Sim);
         EXPECT_FALSE(r1);
         EXPECT_FALSE(r2);

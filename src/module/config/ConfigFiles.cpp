@@ -172,6 +172,9 @@ constexpr qint64 kListFileLimit = 8 * 1024 * 1024; // far beyond any phone list;
 }
 
 FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout) {
+    // A confirmed file choice enables the page's upload button, also when the file then fails to load
+    // (a phone book read that broke off leaves it disabled).
+    form.setEnabled("BitBtn6", true);
     QByteArray data;
     if (FileResult r = readFile(path, kListFileLimit, data); !r) return r;
     if (FileResult r = applySimListBytes(form, data, layout); !r)
