@@ -180,7 +180,9 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
     : QObject(parent), m_launcher(launcher) {
     m_main = std::make_unique<MainWindow>(launcher);
     m_module = std::make_unique<ModuleWindowHost>(settings, launcher.startDir(), std::move(resolvePort));
-    m_module->mainProductLabel = [&launcher] { return launcher.form().text("Label10"); };
+    // The module window takes the selected product name (set at the hand-over) as its communicator
+    // type; the visible product label may hold the search animation (demonstration rows).
+    m_module->mainProductLabel = [&launcher] { return launcher.form().text("Label3"); };
     m_module->setMainProductLabel = [&launcher](const QString& text) {
         launcher.form().setText("Label10", text);
     };

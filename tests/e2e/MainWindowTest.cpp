@@ -92,9 +92,11 @@ TEST(MainWindow, HandOverOpensTheProductWindow) {
         const char* button;
         QString port;
         const char* window;
+        int code;
         QString status;
-    } cases[] = {{"Button5", dev, "TQ7Form1", "KT-ROVENS"},
-                 {"Button8", dir.filePath("none"), "TDPhone1", "KT-LIN"}};
+    } cases[] = {{"Button5", dev, "TQ7Form1", 73, "KT-ROVENS"},
+                 {"Button6", dir.filePath("none"), "TQ7Form1", 74, "KT-PARVINUS"},
+                 {"Button8", dir.filePath("none"), "TDPhone1", 75, "KT-LIN"}};
     for (const auto& c : cases) {
         settings.write("comport", c.port);
         AsynComm32 port;
@@ -120,8 +122,11 @@ TEST(MainWindow, HandOverOpensTheProductWindow) {
         ASSERT_NE(product, nullptr) << c.window;
         EXPECT_FALSE(port.isOpen()) << "the main window released its port";
         if (QString(c.window) == "TQ7Form1") {
-            EXPECT_EQ(windows.module().data().productCode, 73);
-            EXPECT_EQ(windows.module().data().form.items("StatusBar1").value(1), c.status);
+            const ModuleData& module = windows.module().data();
+            EXPECT_EQ(module.productCode, c.code);
+            EXPECT_EQ(module.form.items("StatusBar1").value(1), c.status);
+            // The communicator type is the selected product name, not the search text.
+            EXPECT_EQ(module.form.text("Edit6"), c.status) << c.button;
         }
         if (QString(c.window) == "TDPhone1") {
             // Closing the product window ends the program.
