@@ -4,6 +4,7 @@
 #include "gui/FormView.h"
 #include "gui/ModuleWindowHost.h"
 #include "link/CommPort.h"
+#include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
 
 #include <QCloseEvent>
@@ -209,6 +210,13 @@ Windows::~Windows() = default;
 void Windows::open(const HandOver& info) {
     m_main->hide();
     if (info.doorPhoneWindow) {
+        // The door-phone unit works through the module window's state: its product code, flags and
+        // prepared controls (the door-phone window's product label among them).
+        ModuleData& data = m_module->data();
+        data.pendingAction = info.pendingAction;
+        data.demoMode = info.demoMode;
+        applyHandOver(data, info.productCode, &m_module->engine().statusWindow());
+        data.form.setItem("StatusBar1", 1, info.statusText);
         m_doorPhone->open(info);
         return;
     }

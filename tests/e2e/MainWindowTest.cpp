@@ -121,14 +121,17 @@ TEST(MainWindow, HandOverOpensTheProductWindow) {
             if (w->objectName() == c.window && w->isVisible()) product = w;
         ASSERT_NE(product, nullptr) << c.window;
         EXPECT_FALSE(port.isOpen()) << "the main window released its port";
+        // The module window is prepared for the product whichever window opens.
+        const ModuleData& module = windows.module().data();
+        EXPECT_EQ(module.productCode, c.code);
+        EXPECT_EQ(module.form.items("StatusBar1").value(1), c.status);
         if (QString(c.window) == "TQ7Form1") {
-            const ModuleData& module = windows.module().data();
-            EXPECT_EQ(module.productCode, c.code);
-            EXPECT_EQ(module.form.items("StatusBar1").value(1), c.status);
             // The communicator type is the selected product name, not the search text.
             EXPECT_EQ(module.form.text("Edit6"), c.status) << c.button;
         }
         if (QString(c.window) == "TDPhone1") {
+            EXPECT_TRUE(module.demoMode);
+            EXPECT_EQ(module.dphone.caption("Label12"), "KT-GATEWIS");
             // Closing the product window ends the program.
             QSignalSpy ended(&windows, &gui::Windows::ended);
             product->close();
