@@ -77,6 +77,15 @@ TEST_F(ConfigFiles, SaveOpenSaveIsByteIdenticalAndRestoresTheSettings) {
     ASSERT_EQ(one.size(), two.size());
     for (int i = 0; i < one.size(); i += 256)
         ASSERT_EQ(one.mid(i, 256).toHex(' '), two.mid(i, 256).toHex(' ')) << i;
+
+    // The window encodes before it asks for the file name and writes afterwards: the same file.
+    ModuleData c;
+    fill(c);
+    EncodeImage(c);
+    ASSERT_TRUE(writeConfigFile(c, path("3.dat")));
+    EXPECT_EQ(read("3.dat").mid(1792 + 1536 - 1024, 192).toHex(' '),
+              one.mid(1792 + 1536 - 1024, 192).toHex(' '));
+    EXPECT_TRUE(read("3.dat") == one);
 }
 
 TEST_F(ConfigFiles, LongCustomerTextComesBackWithTheImageLength) {

@@ -18,6 +18,7 @@ namespace {
 constexpr int kSimRows = 250;           // rows a SIM phone book file carries
 constexpr int kSimMaxRowCount = 100000; // a larger row count in a "sim" file is not a phone book
 constexpr int kSearchWidth = 100;       // the ";" is looked for among the first 100 characters
+constexpr int kCustomerFields = 1536;   // image fields of Edit2-Edit7, 32 bytes each
 
 FileResult writeAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
@@ -71,7 +72,12 @@ QByteArray configFileBytes(ModuleData& m) {
     out.append(m.imageBuffer.constData(), kConfigSection1);
     for (int n = 2; n <= 7; ++n) {
         const QString name = QString("Edit%1").arg(n);
-        if (m.form.text(name).isEmpty()) m.form.setText(name, " ");
+        if (m.form.text(name).isEmpty()) {
+            // The blank goes into the image field too, as when it is set before the encoding, so the
+            // file is the same whichever way the window came to write it.
+            m.form.setText(name, " ");
+            writeTextField(m.imageBuffer, kCustomerFields + 32 * (n - 2), " ", 32);
+        }
         QByteArray block(kCustomerBlock, '\0');
         const QByteArray text = toAnsi(m.form.text(name)).left(kCustomerBlock - 1);
         std::memcpy(block.data() + 1, text.constData(), static_cast<size_t>(text.size()));
