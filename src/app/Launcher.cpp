@@ -324,8 +324,10 @@ void Launcher::scanClicked() {
 }
 
 void Launcher::startClicked(bool writeDefaults) {
-    if (writeDefaults) m_pendingAction = 1;
+    // Only a start that happens asks for the write: a press that does nothing must not turn a later
+    // plain "Indít" into a write of the defaults over the module's configuration.
     if (!isProduct(m_productCode)) return;
+    if (writeDefaults) m_pendingAction = 1;
     startTimer("ablakSTART");
     m_form.setEnabled("Button5", false);
     m_form.setEnabled("Button9", false);

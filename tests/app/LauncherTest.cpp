@@ -332,14 +332,27 @@ TEST_F(LauncherTest, HandOverTable) {
 }
 
 TEST_F(LauncherTest, StartWithoutAProductDoesNothing) {
+    qRegisterMetaType<HandOver>();
     start({{"Device", "0"}});
     QSignalSpy spy(launcher.get(), &Launcher::handOver);
+    // A product answered, then a code that is none: the start buttons stay enabled but do nothing.
+    identifyAs(72);
     identifyAs(71);
+    ASSERT_EQ(launcher->productCode(), 71);
+    for (const char* b : {"Button9", "Button5"}) {
+        ASSERT_TRUE(form().enabled(b)) << b;
+        form().click(b);
+        EXPECT_FALSE(form().enabled("ablakSTART")) << b;
+        EXPECT_TRUE(port.isOpen()) << b;
+        launcher->ablakSTARTTimer();
+        EXPECT_TRUE(spy.isEmpty()) << b;
+    }
+    // A later "Indít" for a product reads the module; the press that did nothing asked for no write.
+    identifyAs(72);
     form().click("Button5");
-    EXPECT_FALSE(form().enabled("ablakSTART"));
-    EXPECT_TRUE(port.isOpen());
     launcher->ablakSTARTTimer();
-    EXPECT_TRUE(spy.isEmpty());
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<HandOver>().pendingAction, 0);
 }
 
 TEST_F(LauncherTest, FailedOpenAndLostDeviceAreShownAndPollingResumes) {
