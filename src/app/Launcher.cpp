@@ -163,8 +163,9 @@ void Launcher::adasTimer() {
             m_form.setChecked("CheckBox21", !m_form.checked("CheckBox21"));
             m_updating = false;
             gpsClicked();
-        } else if (!m_port.isOpen()) {
-            // The device went away after a product had answered: keep trying to get it back.
+        } else if (!m_port.isOpen() && !m_form.enabled("ablakSTART")) {
+            // The device went away after a product had answered: keep trying to get it back (unless
+            // a start closed it for the product window).
             openPort();
         }
         m_pollCounter = 0;

@@ -308,6 +308,9 @@ TEST_F(LauncherTest, HandOverTable) {
         form().click(c.button);
         EXPECT_TRUE(form().enabled("ablakSTART")) << c.button;
         if (c.reply) {
+            // The start closed the port for the product window; polling until the hand-over leaves
+            // it closed.
+            ticks(8);
             EXPECT_FALSE(port.isOpen());
             EXPECT_FALSE(form().enabled("Button5"));
         }
