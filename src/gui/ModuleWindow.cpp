@@ -551,6 +551,8 @@ void ModuleWindow::onClicked(const QString& name) {
         savePhoneList(name == "Button23");
     } else if (name == "Button22" || name == "Button4") {
         loadPhoneList(name == "Button22");
+    } else if (name == "Button2") {
+        addSimListRow(m_data.form);
     } else if (int lang = static_cast<int>(kLanguageItems.indexOf(name)); lang >= 0) {
         if (m_settings) m_settings->write("Language", QString::number(lang));
         for (int i = 0; i < kLanguageItems.size(); ++i)

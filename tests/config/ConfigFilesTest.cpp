@@ -245,7 +245,7 @@ TEST_F(ConfigFiles, SimListCsvImport) {
 
 TEST_F(ConfigFiles, SimListExportAndSimLayoutRoundTrip) {
     ModuleData m;
-    m.form.setRowCount("StringGrid1", 11);
+    ASSERT_EQ(m.form.rowCount("StringGrid1"), 11); // a fresh window has 10 data rows
     m.form.setCell("StringGrid1", 1, 1, "+36301111111");
     m.form.setCell("StringGrid1", 1, 2, "Kiss Péter");
     m.form.setCell("StringGrid1", 10, 2, "only a name");
@@ -266,6 +266,12 @@ TEST_F(ConfigFiles, SimListExportAndSimLayoutRoundTrip) {
     EXPECT_EQ(n.form.cell("StringGrid1", 1, 2), "Kiss Péter");
     EXPECT_EQ(n.form.cell("StringGrid1", 10, 2), "only a name");
     EXPECT_EQ(n.form.cell("StringGrid1", 2, 1), "");
+
+    // "Új sor hozzáadása" adds one empty row at the end; the export carries it.
+    addSimListRow(n.form);
+    EXPECT_EQ(n.form.rowCount("StringGrid1"), 12);
+    EXPECT_EQ(n.form.cell("StringGrid1", 10, 2), "only a name");
+    EXPECT_TRUE(simListBytes(n.form, ListLayout::Csv).endsWith(";only a name\r\n;\r\n"));
 }
 
 TEST_F(ConfigFiles, SimLayoutWithoutRowCountIsRefused) {

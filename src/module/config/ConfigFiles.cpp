@@ -188,6 +188,10 @@ FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout) 
     return {};
 }
 
+void addSimListRow(FormModel& form) {
+    form.setRowCount("StringGrid1", form.rowCount("StringGrid1") + 1);
+}
+
 // --- own-memory list ----------------------------------------------------------------------------
 
 namespace {

@@ -47,6 +47,8 @@ QByteArray simListBytes(const FormModel& form, ListLayout layout);
 FileResult saveSimList(const FormModel& form, const QString& path, ListLayout layout);
 FileResult applySimListBytes(FormModel& form, const QByteArray& data, ListLayout layout);
 FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout);
+// "Új sor hozzáadása": one empty row at the end of the SIM phone book grid.
+void addSimListRow(FormModel& form);
 
 // Own-memory list (StringGrid4 column 1, rows 1-1000).
 QByteArray ownListBytes(const FormModel& form, ListLayout layout);

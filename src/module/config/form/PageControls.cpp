@@ -197,7 +197,9 @@ std::vector<ControlDesc> ruleControls() {
          .max = 100,
          .visible = false},
 
-        {.name = "StringGrid1", .kind = Kind::Grid, .parent = "TabSheet38", .rows = 251, .cols = 3},
+        // The SIM phone book opens with 10 data rows; "Új sor hozzáadása" adds one at a time.
+        {.name = "StringGrid1", .kind = Kind::Grid, .parent = "TabSheet38", .rows = 11, .cols = 3},
+        {.name = "Button2", .kind = Kind::Button, .parent = "TabSheet38", .caption = "Új sor hozzáadása"},
         {.name = "BitBtn5", .kind = Kind::Button, .parent = "TabSheet38", .caption = "Kiolvasás"},
         {.name = "BitBtn6", .kind = Kind::Button, .parent = "TabSheet38", .caption = "Feltöltés"},
         {.name = "Button3", .kind = Kind::Button, .parent = "TabSheet38", .caption = "Fájlba mentés"},
