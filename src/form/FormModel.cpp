@@ -248,8 +248,9 @@ QString FormModel::currentText(const QString& name) const {
 void FormModel::setText(const QString& name, const QString& text) {
     Control* c = mut(name);
     if (!c) return;
-    QString t = text;
-    if (c->maxLength > 0 && t.size() > c->maxLength) t.truncate(c->maxLength);
+    // `maxLength` limits what the user can type (the widget enforces it); text the program assigns,
+    // e.g. a field decoded from the module, is kept whole so a read and write-back never cuts it.
+    const QString& t = text;
     if (c->kind == Kind::ComboBox) {
         const int idx = static_cast<int>(c->items.indexOf(t));
         if (c->text == t && c->index == idx) return;

@@ -19,7 +19,7 @@ namespace kt {
 
 enum class Kind {
     Label,       // caption shown as text; `text` holds it
-    Edit,        // one-line edit; `text`, optional `maxLength`
+    Edit,        // one-line edit; `text`, optional `maxLength` (a typing limit, kept by the widget)
     MaskEdit,    // edit with an input mask (`mask`); `text`
     Memo,        // multi-line text; `text`
     ComboBox,    // `items`, `index` (-1 = no selection), `text` (editable lists)

@@ -43,8 +43,9 @@ TEST(FormModel, DefaultsRangesAndSelection) {
     f.setIndex("ComboBox1", 3);
     EXPECT_EQ(f.index("ComboBox1"), -1);
     EXPECT_EQ(f.currentText("ComboBox1"), "");
+    // The length limit is for typing; text the program assigns stays whole.
     f.setText("Edit1", "123456");
-    EXPECT_EQ(f.text("Edit1"), "1234");
+    EXPECT_EQ(f.text("Edit1"), "123456");
 
     f.setCell("StringGrid2", 2, 1, "x");
     f.setCell("StringGrid2", 3, 0, "out of range");
