@@ -9,8 +9,30 @@
 #include "module/engine/Engine.h"
 
 #include <QDateTime>
+#include <QFont>
 
 namespace kt::gui {
+
+namespace {
+
+// The screen scale of the first activation: fonts and window size by numerator/denominator (the
+// children follow the window's font and layouts), then the window goes to (5, 5). For "0" the window
+// sizes itself to its contents and the page area gets 40 pixels more.
+void applyScale(QWidget& window, const WindowScale& s) {
+    if (s.numerator == s.denominator && !s.moveToCorner) return;
+    QFont font = window.font();
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * s.numerator / s.denominator);
+    window.setFont(font);
+    if (s.autoSize) {
+        window.adjustSize();
+        window.resize(window.width(), window.height() + s.pageControlExtra);
+    } else {
+        window.resize(window.size() * s.numerator / s.denominator);
+    }
+    if (s.moveToCorner) window.move(5, 5);
+}
+
+} // namespace
 
 ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& startDir,
                                    std::function<QString(const QString&)> resolvePort, QObject* parent)
@@ -61,7 +83,7 @@ void ModuleWindowHost::activate() {
         .startVersionQuery = [&e] { e.startVersionQuery(); },
         .now = [] { return QDateTime::currentDateTime(); },
     };
-    activateModuleWindow(m_data, env, m_activation);
+    if (const auto scale = activateModuleWindow(m_data, env, m_activation)) applyScale(*m_window, *scale);
     m_data.confirmationsOff = m_settings.read("Confirm") == QLatin1String("1");
     m_data.form.setChecked("Megerstkrdsektiltva1", m_data.confirmationsOff);
     if (!m_timersStarted) {

@@ -1,9 +1,11 @@
 // The module window as widgets: every control has exactly one bound widget, the core's names all
 // exist, and gestures on the widgets reach the rules.
 #include "gui/ModuleWindow.h"
+#include "app/Launcher.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "gui/FormView.h"
+#include "gui/ModuleWindowHost.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ContactId.h"
 #include "module/config/Gating.h"
@@ -235,5 +237,31 @@ TEST_F(ModuleWindowTest, EachVoiceSlotLineHoldsItsOwnPlayerAndUploadButton) {
         ASSERT_TRUE(edit && player && upload) << s.edit;
         EXPECT_EQ(player->parentWidget(), edit->parentWidget()) << s.edit;
         EXPECT_EQ(upload->parentWidget(), edit->parentWidget()) << s.edit;
+    }
+}
+
+TEST(ModuleWindowHostTest, FirstActivationAppliesTheScreenScaleOfMonitorOnce) {
+    struct Case {
+        const char* monitor;
+        int numerator, denominator;
+        bool toCorner;
+    };
+    for (const Case& c : {Case{"1", 2, 3, true}, Case{"2", 1, 1, false}, Case{"3", 4, 3, true}}) {
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("kt.ini"));
+        settings.write("monitor", c.monitor);
+        ModuleWindowHost host(settings, QString(), {}); // no start folder: no voice slot files
+        QWidget& w = host.window();
+        w.move(100, 100);
+        const QSize before = w.size();
+        const qreal points = w.font().pointSizeF();
+        host.open(HandOver{.productCode = 72, .pendingAction = 255, .demoMode = true});
+        // The height follows the layouts' minimum on show; the width is the scaled one.
+        const int scaled = qRound(before.width() * c.numerator / qreal(c.denominator));
+        EXPECT_EQ(w.width(), scaled) << c.monitor;
+        EXPECT_DOUBLE_EQ(w.font().pointSizeF(), points * c.numerator / c.denominator) << c.monitor;
+        EXPECT_EQ(w.pos(), c.toCorner ? QPoint(5, 5) : QPoint(100, 100)) << c.monitor;
+        host.activate(); // later activations keep the size
+        EXPECT_EQ(w.width(), scaled) << c.monitor;
     }
 }
