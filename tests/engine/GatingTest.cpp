@@ -244,6 +244,8 @@ TEST_F(Activation, CompanyConfirmVersionQueryAndDefaults) {
     EXPECT_EQ(m.form.text("Edit6"), "KT-PARVINUS");
     EXPECT_EQ(m.form.text("Edit7"), "2026.12.13 18:00:00");
     EXPECT_EQ(mainLabel, "KT-LIN");
+    EXPECT_TRUE(m.form.visible("Contact1"));
+    EXPECT_EQ(m.form.caption("Contact1"), "Kapcsoalt"); // the menu's own spelling
     EXPECT_EQ(m.form.index("ComboBox1"), 1);
     EXPECT_EQ(m.form.index("ComboBox12"), 2);
 

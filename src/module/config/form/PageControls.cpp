@@ -136,7 +136,7 @@ std::vector<ControlDesc> menus() {
         item("Sg1", "", "Súgó"),
         item("Help1", "Sg1", "Help"),
         item("SajtProfil1", "Sg1", "Saját Profil"),
-        item("Contact1", "Sg1", "Kapcsolat"),
+        item("Contact1", "Sg1", "Kapcsoalt"),
         item("Verzi1", "Sg1", "Verzió"),
 
         // Pop-up menus: the phone number edits and the two Contact ID grids.
