@@ -28,6 +28,7 @@ TEST(MainWindow, ShowsTheProductFoundBySimulator) {
     settings.write("comport", dev);
     AsynComm32 port;
     Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path()); // the program's own files go to the test's folder
     launcher.setFirstTickDelay(0);
     gui::MainWindow w(launcher);
     w.show();
@@ -74,6 +75,7 @@ TEST(MainWindow, FailedOpenIsExplainedInTheWindow) {
     settings.write("comport", dir.filePath("no-such-tty"));
     AsynComm32 port;
     Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path()); // the program's own files go to the test's folder
     gui::MainWindow w(launcher);
     w.show();
     const QString shown = w.findChild<QLabel*>("PortStatus")->text();
@@ -101,6 +103,7 @@ TEST(MainWindow, HandOverOpensTheProductWindow) {
         settings.write("comport", c.port);
         AsynComm32 port;
         Launcher launcher(port, settings);
+        launcher.setStartDir(dir.path()); // the program's own files go to the test's folder
         launcher.setFirstTickDelay(0);
         gui::Windows windows(launcher, settings, {});
         QWidget& main = windows.main();
@@ -148,6 +151,7 @@ TEST(MainWindow, PortListShowsTheMappedDevices) {
     qputenv("KT_COM_MAP", "");
     AsynComm32 port;
     Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path()); // the program's own files go to the test's folder
     gui::MainWindow w(launcher);
     w.show();
     auto* ports = w.findChild<QComboBox*>("ComboBox3");
@@ -166,6 +170,7 @@ TEST(MainWindow, PortAndLanguageChoices) {
     settings.write("comport", dir.filePath("none"));
     AsynComm32 port;
     Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path()); // the program's own files go to the test's folder
     gui::Windows windows(launcher, settings, {});
     QWidget& w = windows.main();
     w.show();

@@ -57,6 +57,7 @@ TEST(ProgramWithSimulator, ReadChangeWriteReadBackThroughTheWindows) {
 
     AsynComm32 port;
     Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path()); // the program's own files go to the test's folder
     launcher.setFirstTickDelay(0);
     gui::Windows windows(launcher, settings, {});
     windows.main().show();

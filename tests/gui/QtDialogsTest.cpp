@@ -20,10 +20,14 @@ template <typename T> void whenOpen(std::function<void(T*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        // Look through every top-level window: another window may hold the activation.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<T*>(w);
+            if (!d || !d->isVisible()) continue;
             timer->stop();
             timer->deleteLater();
             act(d);
+            return;
         }
     });
     timer->start();
