@@ -10,6 +10,7 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
+#include "support/ByteAssertions.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -63,16 +64,6 @@ struct Responder {
         return {};
     }
 };
-
-// Compares two byte arrays and names the first difference instead of printing megabytes.
-inline ::testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a == b) return ::testing::AssertionSuccess();
-    qsizetype i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return ::testing::AssertionFailure()
-           << "sizes " << a.size() << "/" << b.size() << ", first difference at " << i;
-}
 
 class EngineFixture : public ::testing::Test {
 protected:

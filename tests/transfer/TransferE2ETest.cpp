@@ -12,6 +12,7 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
+#include "support/ByteAssertions.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -45,15 +46,6 @@ CliResult cli(const QString& port, const QStringList& args, const QString& setti
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-::testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a == b) return ::testing::AssertionSuccess();
-    qsizetype i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return ::testing::AssertionFailure()
-           << "sizes " << a.size() << "/" << b.size() << ", first difference at " << i;
 }
 
 // File offset of image byte `address` (section 1, six customer blocks, section 3).
