@@ -179,14 +179,18 @@ std::vector<LayoutPage> build() {
                                                 {"CIDUGYFEL", "Ügyfélkód:"},
                                                 {"SpinEdit10", "Teszt jelentés gyakorisága [perc]"},
                                                 {"SpinEdit17", "Label129"},
-                                                {"CheckBox17"}}},
+                                                {"CheckBox17"},
+                                                {"CheckBox16"},
+                                                {"RadioGroup1", ""}}},
                          {"Contact ID kódok", Rows{{"ELETcid", "Életjel jelentése:"},
                                                    {"CIDelet", "Label138"},
                                                    {"CheckEgyeb8", "Nyitás/zárás jelentése:"},
                                                    {"CIDnyit", "Label109"},
                                                    {"GPRSelet", "GPRS életjel kód:"}}},
                      }});
-    pages.push_back({"TabSheet20", {{"GPRS", Rows{{"RadioGroup1", ""}, {"CheckBox15"}, {"CheckBox16"}}}}});
+    // The kiss-off and customer-code source options belong to the phone monitoring: they stay reachable
+    // when the GPRS sub-page is hidden (KT-PARVINUS before firmware 7.7).
+    pages.push_back({"TabSheet20", {{"GPRS", Rows{{"CheckBox15"}}}}});
     pages.push_back(serverPage("TabSheet27", 1));
     pages.push_back(serverPage("TabSheet28", 2));
     pages.push_back(serverPage("TabSheet29", 3));

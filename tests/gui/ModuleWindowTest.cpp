@@ -139,6 +139,26 @@ TEST_F(ModuleWindowTest, GesturesOnWidgetsReachTheRules) {
     EXPECT_EQ(m.eventSmsMask[4], 2);
 }
 
+TEST_F(ModuleWindowTest, PhoneMonitoringOptionsStayReachableWhenTheGprsPageIsHidden) {
+    // KT-PARVINUS below firmware 7.7 hides the GPRS sub-page; its kiss-off and customer-code source
+    // options are still stored, so they must sit on a page that is shown.
+    applyHandOver(m, 74);
+    m.firmwareVersion = 76;
+    applyFirmwareGating(m, "0", nullptr);
+    ASSERT_FALSE(m.form.visible("TabSheet20"));
+    for (const char* name : {"RadioGroup1", "CheckBox16"}) {
+        ASSERT_TRUE(m.form.visible(name)) << name;
+        const QWidget* w = window.findChild<QWidget*>(name);
+        ASSERT_TRUE(w) << name;
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            const QString page = p->objectName();
+            if (m.form.has(page) && m.form.control(page).kind == Kind::TabSheet) {
+                EXPECT_TRUE(m.form.visible(page)) << name << " sits on hidden page " << page.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ModuleWindowTest, HiddenPagesAndClosingQuestion) {
     applyHandOver(m, 74);
     auto* tabs = window.findChild<QTabWidget*>("PageControl1");
