@@ -10,7 +10,8 @@
 namespace kt::cli {
 
 // Exit codes of every command.
-enum Exit { Ok = 0, Usage = 1, NoModule = 2, BadFile = 3 };
+// Refused: the module or the SIM said no (wrong old PC code, PIN not accepted).
+enum Exit { Ok = 0, Usage = 1, NoModule = 2, BadFile = 3, Refused = 4 };
 
 struct Options {
     QString port;                 // --port DEV ("" = the "comport" setting)

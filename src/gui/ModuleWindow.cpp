@@ -541,6 +541,10 @@ void ModuleWindow::setEngine(Engine* engine) {
 }
 
 void ModuleWindow::onClicked(const QString& name) {
+    if (const auto it = m_actions.constFind(name); it != m_actions.cend()) {
+        (*it)();
+        return;
+    }
     if (name == "BitBtn3" || name == "Kilps1") {
         close();
     } else if (name == "BitBtn7" || name == "Button30") {

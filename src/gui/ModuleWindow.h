@@ -44,6 +44,13 @@ public:
     ContactIdRules& contactId() { return *m_contactId; }
     ModuleData& data() { return m_data; }
 
+    // Lets a subsystem answer a menu item or button of this window (side windows, maintenance, voice,
+    // firmware ...) from a file of its own. An action set here is run before the window's own handling.
+    void setAction(const QString& name, std::function<void()> action) {
+        m_actions.insert(name, std::move(action));
+    }
+    bool hasAction(const QString& name) const { return m_actions.contains(name); }
+
     // The program's folder, where the voice slot recordings ("sound1.wav" ...) are kept.
     void setStartDir(const QString& dir) { m_startDir = dir; }
 
@@ -96,6 +103,7 @@ private:
     QSet<QString> m_placed;
     QHash<QString, QMenu*> m_popups;
     QHash<QString, QList<std::function<void()>>> m_followers;
+    QHash<QString, std::function<void()>> m_actions;
     QString m_startDir;
     QMediaPlayer* m_player = nullptr;
 };

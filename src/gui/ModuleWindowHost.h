@@ -42,6 +42,10 @@ public:
     ModuleData& data() { return m_data; }
     Engine& engine() { return *m_engine; }
     ModuleWindow& window() { return *m_window; }
+    SettingsStore& settings() { return m_settings; }
+    const QString& startDir() const { return m_startDir; }
+    QtDialogs& dialogs() { return *m_dialogs; }
+    AsynComm32& port() { return *m_port; }
 
 signals:
     // The window has been closed (the program ends with it).
