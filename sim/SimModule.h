@@ -39,6 +39,8 @@ public:
     void setHandler(std::uint8_t function, FrameHandler handler) {
         m_handlers[function] = std::move(handler);
     }
+    // The handler of a function byte (a copy; empty when there is none), so an option can wrap it.
+    FrameHandler handler(std::uint8_t function) const { return m_handlers.value(function); }
 
     // Memory in the layout of the program's image buffer: configuration bytes 0..0x6FF, other areas at
     // page * 256. Byte reads and writes address it directly.

@@ -1,7 +1,9 @@
 // Transfers on the command line, with the program's own engine on the real port:
 //   read OUT.dat    identify, version, full read as "Olvasás", save as "Mentés fájlba"
 //   write IN.dat    identify, version, open as "Megnyitás fájlból", full write as "Elküldés"
-//                   (confirmations off), which ends with the clock synchronisation
+//                   (confirmations off), which ends with the clock synchronisation;
+//                   `--set NAME=VALUE...` changes settings first, `--verify` reads the pages back
+//   A successful read or write is kept in the configuration archive (see Safety.h).
 //   version         print the module's firmware version ("8.8")
 //   clock           set the module clock from the PC clock
 // Each takes `--tick-ms N` (transmit tick at the normal rate, default 50) after the command name.
@@ -9,6 +11,7 @@
 // fails (with the status text), 3 for a file that cannot be read or written, 1 for usage errors.
 #include "app/Launcher.h"
 #include "cli/Cli.h"
+#include "cli/Safety.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "link/AsynComm32.h"
@@ -31,13 +34,24 @@ enum class Job { Read, Write, Version, Clock };
 struct JobArgs {
     QString file;
     int tickMs = 50;
+    bool verify = false;
+    QStringList assignments; // --set NAME=VALUE...
     QString error;
 };
 
-JobArgs parseArgs(const QStringList& args, bool needsFile) {
+JobArgs parseArgs(const QStringList& args, bool needsFile, bool write) {
     JobArgs out;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == "--tick-ms") {
+        if (write && args[i] == "--verify") {
+            out.verify = true;
+        } else if (write && args[i] == "--set") {
+            while (i + 1 < args.size() && !args[i + 1].startsWith("--"))
+                out.assignments << args[++i];
+            if (out.assignments.isEmpty()) {
+                out.error = "--set needs NAME=VALUE";
+                return out;
+            }
+        } else if (args[i] == "--tick-ms") {
             bool ok = false;
             out.tickMs = args.value(i + 1).toInt(&ok);
             if (!ok || out.tickMs < 1 || out.tickMs > 1000) {
@@ -58,7 +72,7 @@ JobArgs parseArgs(const QStringList& args, bool needsFile) {
 
 int run(const Options& opt, Job job) {
     const bool needsFile = job == Job::Read || job == Job::Write;
-    const JobArgs args = parseArgs(opt.args, needsFile);
+    const JobArgs args = parseArgs(opt.args, needsFile, job == Job::Write);
     if (!args.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(args.error));
         return Usage;
@@ -71,7 +85,10 @@ int run(const Options& opt, Job job) {
     const auto openFile = [&] {
         const FileResult r = openConfigFile(m, args.file);
         if (!r) std::fprintf(stderr, "%s\n", qPrintable(r.error));
-        return bool(r);
+        if (!r) return false;
+        const QString edit = applyAssignments(m, args.assignments);
+        if (!edit.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(edit));
+        return edit.isEmpty();
     };
     if (job == Job::Write && !openFile()) return BadFile;
 
@@ -100,8 +117,11 @@ int run(const Options& opt, Job job) {
     bindImageCodec(engine);
     engine.portOverride = port.deviceName();
     engine.deviceSetting = settings->read("Device");
+    engine.verifyAfterWrite = args.verify || settings->read("VerifyWrite") == QLatin1String("1");
 
     QEventLoop loop;
+    bool verifyFailed = false;
+    QObject::connect(&engine, &Engine::verifyFailed, &loop, [&] { verifyFailed = true; });
     int exitCode = NoModule;
     QString status, printed;
     QTimer watchdog; // no progress for the time-out: the module is gone
@@ -150,14 +170,19 @@ int run(const Options& opt, Job job) {
 
     if (exitCode == BadFile) return BadFile;
     if (exitCode != Ok) {
-        if (status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
+        if (verifyFailed) printVerifyDifferences(engine);
+        if (status != printed || verifyFailed) std::fprintf(stderr, "%s\n", qPrintable(status));
         return NoModule;
     }
     if (job == Job::Read) {
+        // Archived before the file is saved, so the archive holds the image exactly as read.
+        archiveAfterTransfer(m, ArchiveDirection::Read, *settings);
         if (const FileResult r = saveConfigFile(m, args.file); !r) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
             return BadFile;
         }
+    } else if (job == Job::Write) {
+        archiveAfterTransfer(m, ArchiveDirection::Write, *settings);
     }
     if (job != Job::Version && status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
     return Ok;
@@ -167,8 +192,11 @@ int run(const Options& opt, Job job) {
 
 KT_CLI_COMMAND("read", "read OUT.dat [--tick-ms N]  read the whole configuration and save it to a file",
                [](const Options& o) { return run(o, Job::Read); });
-KT_CLI_COMMAND("write", "write IN.dat [--tick-ms N]  send a configuration file and set the module clock",
-               [](const Options& o) { return run(o, Job::Write); });
+KT_CLI_COMMAND(
+    "write",
+    "write IN.dat [--set NAME=VALUE...] [--verify] [--tick-ms N]  send a configuration file and set "
+    "the module clock",
+    [](const Options& o) { return run(o, Job::Write); });
 KT_CLI_COMMAND("version", "version  print the module's firmware version",
                [](const Options& o) { return run(o, Job::Version); });
 KT_CLI_COMMAND("clock", "clock  set the module clock from the PC clock",

@@ -57,5 +57,6 @@ void declareConfigControls(FormModel& form);    // settings the image codec read
 void declareEngineControls(FormModel& form);    // transfer buttons, progress, status bar, gating labels
 void declarePageControls(FormModel& form);      // tabs, menus, help memos and the remaining controls
 void declareDoorPhoneControls(FormModel& form); // TDPhone1
+void declareSafetyControls(FormModel& form);    // archive, compare and verify menu items
 
 } // namespace kt

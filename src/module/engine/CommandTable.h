@@ -37,11 +37,13 @@ private:
 void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 104, 110-114
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
+void registerWriteVerifyCommands(CommandTable& table);    // 140, 141: read-back after a write
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
     registerVersionClockCommands(table);
     registerStatusCommands(table);
+    registerWriteVerifyCommands(table);
 }
 
 } // namespace kt

@@ -303,6 +303,7 @@ void Engine::readComplete() {
     if (decodeImage) decodeImage(m);
     if (m.form.has("KI2SECMIN")) m.form.setIndex("KI2SECMIN", 0);
     finishTransfer(true, msg("msgReadDone", QStringLiteral("Összes adat kiolvasása sikeres!")));
+    emit fullReadDone();
 }
 
 void Engine::startRead() {
@@ -350,6 +351,8 @@ void Engine::startWrite() {
     readBank = 0;
     busyAtStart = currentCommand != 0;
     if (encodeImage) encodeImage(m);
+    fullWrite = true;
+    sentImage = verifyAfterWrite ? m.imageBuffer : QByteArray();
     followUpCommand = 0;
     int maximum;
     if (m.firmwareVersion < kByteWiseVersion) {
@@ -374,6 +377,7 @@ void Engine::startPstnSend() {
     ModuleData& m = module();
     if (encodeImage) encodeImage(m);
     partialWrite = true;
+    fullWrite = false;
     clockSyncOnly = false;
     readBank = 0;
     busyAtStart = currentCommand != 0;

@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -172,6 +173,20 @@ public:
     void failCommunication();
     void readComplete();
 
+    // --- verify after write (WriteVerify.cpp) ---
+    // After the clock command of a full write, the pages just written are read back into a copy of the
+    // sent image and compared with what was sent; the bytes the module keeps for itself (75, 254, 255,
+    // and 384..399 unless the brand may be written) are not compared.
+    bool verifyAfterWrite = false; // the setting "VerifyWrite", or `write --verify`
+    bool fullWrite = false;        // the write under way is a full "Elküldés" (not "PSTN send")
+    QByteArray sentImage;          // the image as the last full write sent it (kept when verifying)
+    QByteArray readBackImage;      // the sent image with what was read back over it
+    QList<int> verifyPages;        // pages still to read back (configuration pages 0x00..0x60 first)
+    QList<int> verifyMismatches;   // image addresses whose byte read back differs from the one sent
+    // The clock reply of a write: finishes it, or starts the read-back of a full write.
+    void writeComplete();
+    void startVerify();
+
     // Clock frame: [0x00, 0xFC, 0x00, 0x00], check bytes, date "yyMMdd" and time "hhmmss".
     static QByteArray clockFrame(const QDateTime& now);
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -181,6 +196,12 @@ signals:
     void transferFinished(bool ok, const QString& text);
     void versionReceived(int firmwareVersion);
     void statusRecordShown();
+    // A full read ended well; the image is decoded into the settings.
+    void fullReadDone();
+    // A full write (with its read-back, when asked) ended well.
+    void fullWriteDone();
+    // The read-back after a write differs from what was sent (see verifyMismatches).
+    void verifyFailed();
 
 private:
     void openPort();

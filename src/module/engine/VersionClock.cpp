@@ -68,7 +68,7 @@ void replyClock(Engine& e) {
         e.setPanel(3, text);
         emit e.transferFinished(true, text);
     } else {
-        e.finishTransfer(true, e.msg("msgSendDone", QStringLiteral("Adatküldés sikeres!")));
+        e.writeComplete();
     }
 }
 

@@ -1,0 +1,189 @@
+// "set", "diff" and "archive" of the built command-line program on configuration files.
+#include "module/config/ConfigFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kt;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+class SafetyCli : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    CliRun cli(const QStringList& args) const {
+        QProcess p;
+        // The archive and the program's files stay in the test's folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        p.setProcessEnvironment(env);
+        p.start(KT_CLI_PATH, QStringList{"--settings", dir.filePath("s.ini")} + args);
+        CliRun r;
+        if (!p.waitForFinished(20000)) return r;
+        r.exitCode = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+    QJsonObject controls(const QString& path) const {
+        const CliRun r = cli({"show", path, "--product", "74", "--firmware", "88"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out).object()["controls"].toObject();
+    }
+    QString freshFile() const {
+        const QString path = file("template.dat");
+        if (!QFile::exists(path)) {
+            EXPECT_EQ(cli({"new", "--product", "74", path}).exitCode, 0);
+        }
+        return path;
+    }
+    static QByteArray hash(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                           : QByteArray();
+    }
+};
+
+TEST_F(SafetyCli, SetValuesComeBackThroughShowAndFollowTheWindowsRules) {
+    const QString in = freshFile(), out = file("site1.dat");
+    const QByteArray before = hash(in);
+    const CliRun r = cli({"set", in, "Edit2=Kiss Ferenc", "MaskEdit1=+36301234567", "SpinEdit4=45",
+                          "ComboBox12=4", "CheckEgyeb1=true", "riasztas2=\"Garázs nyitva\"",
+                          "SMSst1=[true,true,false,false,false,false,false,false]",
+                          "APNNAME1=\"web.example\"", "-o", out, "--product", "74", "--firmware", "88"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(hash(in), before) << "the template is never changed";
+
+    const QJsonObject c = controls(out);
+    EXPECT_EQ(c["Edit2"].toString(), "Kiss Ferenc");
+    EXPECT_EQ(c["MaskEdit1"].toString(), "+36301234567");
+    EXPECT_EQ(c["SpinEdit4"].toInt(), 45);
+    EXPECT_EQ(c["ComboBox12"].toInt(), 4);
+    EXPECT_TRUE(c["CheckEgyeb1"].toBool());
+    EXPECT_EQ(c["riasztas2"].toString(), "Garázs nyitva");
+    // Recipient 2 has no phone number: the rules clear it, as in the window.
+    const QJsonArray sms = c["SMSst1"].toArray();
+    EXPECT_TRUE(sms[0].toBool());
+    EXPECT_FALSE(sms[1].toBool());
+
+    // A typed access point name (not one of the list's items) is kept as typed.
+    const CliRun d = cli({"diff", in, out, "--product", "74", "--json"});
+    QJsonValue apn;
+    for (const QJsonValue& v : QJsonDocument::fromJson(d.out).array())
+        if (v["name"] == "APNNAME1") apn = v["b"];
+    EXPECT_EQ(apn, QJsonValue("web.example")) << d.out.toStdString();
+
+    // A value printed by show goes back unchanged: the file does not change.
+    const QString again = file("again.dat");
+    ASSERT_EQ(cli({"set", out, "SpinEdit4=45", "Edit2=\"Kiss Ferenc\"", "-o", again, "--product", "74",
+                   "--firmware", "88"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(hash(again), hash(out));
+}
+
+TEST_F(SafetyCli, BadNamesAndValuesAreRefusedAndNothingIsWritten) {
+    const QString in = freshFile();
+    struct Case {
+        QString assignment;
+        QString named; // what the error line must name
+    };
+    const std::vector<Case> cases{
+        {"NoSuchSetting=1", "NoSuchSetting"},
+        {"SpinEdit4=500", "SpinEdit4"}, // 3..180
+        {"SpinEdit4=abc", "SpinEdit4"},
+        {"ComboBox12=9", "ComboBox12"}, // five items
+        {"ComboBox12=\"Ismeretlen\"", "ComboBox12"},
+        {"CheckEgyeb1=maybe", "CheckEgyeb1"},
+        {"SMSst1=[true]", "SMSst1"}, // eight recipients
+        {"Edit1=123456", "Edit1"},   // four characters
+        {"Label99=x", "Label99"},    // not a setting
+        {"eventSmsMask=[1,2]", "eventSmsMask"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment.toStdString());
+        const QString out = file("refused.dat");
+        const CliRun r = cli({"set", in, "SpinEdit5=20", c.assignment, "-o", out});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.named)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    EXPECT_EQ(cli({"set", in, "SpinEdit4=40"}).exitCode, 1); // no -o
+}
+
+TEST_F(SafetyCli, DiffListsTheThreeChangedSettings) {
+    const QString a = freshFile(), b = file("b.dat");
+    ASSERT_EQ(cli({"set", a, "SpinEdit4=45", "ComboBox12=4", "riasztas2=Garázs", "-o", b, "--product", "74"})
+                  .exitCode,
+              0);
+
+    const CliRun same = cli({"diff", a, a, "--product", "74"});
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_TRUE(same.out.isEmpty());
+
+    const CliRun d = cli({"diff", a, b, "--product", "74"});
+    EXPECT_EQ(d.exitCode, 1) << d.err.toStdString();
+    const QStringList lines = QString::fromUtf8(d.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << d.out.toStdString();
+    EXPECT_TRUE(lines.contains("Egyéb / Csöngetési idő [mp.] (SpinEdit4): 30 -> 45")) << d.out.toStdString();
+    EXPECT_TRUE(lines.contains("Bemenet 2. / SMS szöveg (riasztas2): \"2 bemenet riasztas\" -> \"Garázs\""))
+        << d.out.toStdString();
+
+    const CliRun j = cli({"diff", a, b, "--product", "74", "--json"});
+    EXPECT_EQ(j.exitCode, 1);
+    const QJsonArray list = QJsonDocument::fromJson(j.out).array();
+    ASSERT_EQ(list.size(), 3);
+    QJsonObject combo;
+    for (const QJsonValue& v : list)
+        if (v["name"] == "ComboBox12") combo = v.toObject();
+    EXPECT_EQ(combo["a"].toInt(), 2);
+    EXPECT_EQ(combo["b"].toInt(), 4);
+    EXPECT_FALSE(combo["page"].toString().isEmpty());
+
+    EXPECT_EQ(cli({"diff", a, file("missing.dat")}).exitCode, 3);
+    EXPECT_EQ(cli({"diff", a}).exitCode, 1);
+}
+
+TEST_F(SafetyCli, ArchiveListsEntriesOfOneOrEveryCustomer) {
+    const QString root = dir.filePath("data/KT-SETUPER/archive");
+    for (const char* f : {"Kiss Ferenc/2026-12-13_14-03-22_KT-PARVINUS_read.dat",
+                          "Kiss Ferenc/2026-12-13_15-00-01_KT-PARVINUS_write.dat",
+                          "unnamed/2026-12-12_09-00-00_KT-LIN_read.dat", "unnamed/notes.txt"}) {
+        const QString path = root + "/" + QString::fromUtf8(f);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    const CliRun one = cli({"archive", "Kiss Ferenc"});
+    ASSERT_EQ(one.exitCode, 0);
+    const QList<QByteArray> lines = one.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(first["customer"].toString(), "Kiss Ferenc");
+    EXPECT_EQ(first["date"].toString(), "2026-12-13T14:03:22");
+    EXPECT_EQ(first["product"].toString(), "KT-PARVINUS");
+    EXPECT_EQ(first["direction"].toString(), "read");
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object()["direction"].toString(), "write");
+
+    const CliRun all = cli({"archive"});
+    EXPECT_EQ(all.out.trimmed().split('\n').size(), 3);
+    EXPECT_TRUE(cli({"archive", "Nobody"}).out.isEmpty());
+}
+
+} // namespace
