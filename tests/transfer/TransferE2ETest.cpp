@@ -15,10 +15,13 @@
 #include "support/ByteAssertions.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -34,6 +37,10 @@ struct CliResult {
 
 CliResult cli(const QString& port, const QStringList& args, const QString& settings) {
     QProcess p;
+    // The configuration archive of the reads and writes goes beside the test's settings.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", QFileInfo(settings).dir().filePath("data"));
+    p.setProcessEnvironment(env);
     p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", port, "--timeout", "5"} + args);
     if (!p.waitForFinished(60000)) {
         p.kill();

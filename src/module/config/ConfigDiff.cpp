@@ -86,6 +86,8 @@ QList<SettingDifference> compareSettings(const ModuleData& a, const ModuleData& 
 }
 
 QString differenceLine(const SettingDifference& d) {
+    if (d.control.isEmpty())
+        return QStringLiteral("%1: %2 -> %3").arg(d.name, compactJson(d.a), compactJson(d.b));
     QString where = d.place.page.isEmpty() ? QStringLiteral("-") : d.place.page;
     where += QStringLiteral(" / ") + (d.place.caption.isEmpty() ? d.control : d.place.caption);
     return QStringLiteral("%1 (%2): %3 -> %4").arg(where, d.name, compactJson(d.a), compactJson(d.b));

@@ -1,0 +1,166 @@
+// End to end: the archive after a read and a write, verify after write, and write --set, with
+// ktsetuper-cli against ktsim on a pseudo-terminal.
+#include "support/ByteAssertions.h"
+#include "support/SimProcess.h"
+
+#include "module/config/ConfigFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kt;
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out, err;
+};
+
+class Safety : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString settings = dir.filePath("settings.ini");
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    CliResult cli(const QStringList& args, const QString& port = {}) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data")); // the archive goes to the test's folder
+        p.setProcessEnvironment(env);
+        QStringList common{"--settings", settings, "--timeout", "5"};
+        if (!port.isEmpty()) common << "--port" << port;
+        p.start(KT_CLI_PATH, common + args);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString fresh(int product) const {
+        const QString path = file(QStringLiteral("new%1.dat").arg(product));
+        if (!QFile::exists(path)) {
+            EXPECT_EQ(cli({"new", "--product", QString::number(product), path}).exitCode, 0);
+        }
+        return path;
+    }
+    // The archive as `archive` lists it: one JSON object per entry.
+    QList<QJsonObject> archive(const QString& customer = {}) const {
+        const CliResult r =
+            cli(customer.isEmpty() ? QStringList{"archive"} : QStringList{"archive", customer});
+        QList<QJsonObject> out;
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+            out << QJsonDocument::fromJson(line.toUtf8()).object();
+        return out;
+    }
+    static QByteArray bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QStringList sim(int product, int firmware, const QStringList& more = {}) {
+        return QStringList{"--product", QString::number(product), "--firmware", QString::number(firmware)} +
+               more;
+    }
+};
+
+TEST_F(Safety, ReadAndWriteAreArchivedAsTheyTravelled) {
+    const QString sent = file("sent.dat"), back = file("back.dat");
+    ASSERT_EQ(cli({"set", fresh(74), "Edit2=Kovács és Társa/Kft", "MaskEdit1=+36301234567", "-o", sent,
+                   "--product", "74"})
+                  .exitCode,
+              0);
+    test::SimProcess module;
+    const QString dev = module.start(sim(74, 88));
+    ASSERT_FALSE(dev.isEmpty());
+    const CliResult w = cli({"write", sent, "--tick-ms", "5"}, dev);
+    ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+    const CliResult r = cli({"read", back, "--tick-ms", "5"}, dev);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // The "/" of the customer's name cannot make a sub-folder.
+    const QList<QJsonObject> entries = archive("Kovács és Társa/Kft");
+    ASSERT_EQ(entries.size(), 2) << r.err.toStdString();
+    EXPECT_EQ(entries[0]["customer"].toString(), "Kovács és Társa_Kft");
+    EXPECT_EQ(entries[0]["direction"].toString(), "write");
+    EXPECT_EQ(entries[1]["direction"].toString(), "read");
+    for (const QJsonObject& e : entries) {
+        EXPECT_EQ(e["product"].toString(), "KT-PARVINUS");
+        const QString path = e["file"].toString();
+        EXPECT_TRUE(path.startsWith(dir.filePath("data/KT-SETUPER/archive/Kovács és Társa_Kft/")));
+        EXPECT_TRUE(
+            QFileInfo(path).fileName().endsWith("_KT-PARVINUS_" + e["direction"].toString() + ".dat"));
+        EXPECT_TRUE(r.err.contains("archived: ") || w.err.contains("archived: "));
+    }
+    // What was sent and what was read, byte for byte.
+    EXPECT_TRUE(sameBytes(bytes(entries[0]["file"].toString()), bytes(sent)));
+    EXPECT_TRUE(sameBytes(bytes(entries[1]["file"].toString()), bytes(back)));
+
+    // "Archive" = "0" keeps nothing.
+    QFile ini(settings);
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[General]\nArchive=0\n");
+    ini.close();
+    ASSERT_EQ(cli({"read", file("again.dat"), "--tick-ms", "5"}, dev).exitCode, 0);
+    EXPECT_EQ(archive().size(), 2);
+}
+
+struct VerifyCase {
+    int product;
+    int firmware;
+};
+
+class Verify : public Safety, public ::testing::WithParamInterface<VerifyCase> {};
+
+// A module that acknowledges every write but keeps a different byte at address 78 (the ring time).
+TEST_P(Verify, ReadBackFindsAByteStoredDifferentlyThanAcknowledged) {
+    const auto [product, firmware] = GetParam();
+    const QString sent = fresh(product);
+    {
+        test::SimProcess good;
+        const QString dev = good.start(sim(product, firmware));
+        const CliResult ok = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
+        EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+        EXPECT_TRUE(ok.err.contains("visszaolvasva és ellenőrizve")) << ok.err.toStdString();
+    }
+    test::SimProcess faulty;
+    const QString dev = faulty.start(sim(product, firmware, {"--store-fault", "78"}));
+    // Without --verify the fault goes unnoticed, as on any other day.
+    EXPECT_EQ(cli({"write", sent, "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev).exitCode, 0);
+    const int archivedBefore = int(archive().size());
+
+    const CliResult bad = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("Egyéb / Csöngetési idő [mp.] (SpinEdit4): 45 -> "))
+        << bad.err.toStdString();
+    const QStringList lines = bad.err.trimmed().split('\n');
+    EXPECT_TRUE(lines.last().startsWith("HIBA: a modul nem azt tárolta")) << bad.err.toStdString();
+    EXPECT_EQ(archive().size(), archivedBefore) << "a write that failed its verify is not archived";
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Verify,
+                         ::testing::Values(VerifyCase{74, 88}, VerifyCase{72, 88}, VerifyCase{72, 70}),
+                         [](const ::testing::TestParamInfo<VerifyCase>& info) {
+                             return "product" + std::to_string(info.param.product) + "_firmware" +
+                                    std::to_string(info.param.firmware);
+                         });
+
+TEST_F(Safety, WriteWithABadSetTouchesNoModule) {
+    test::SimProcess module;
+    const QString dev = module.start(sim(72, 88));
+    for (const QString& bad : {QStringLiteral("SpinEdit4=999"), QStringLiteral("Nope=1")}) {
+        const CliResult r = cli({"write", fresh(72), "--set", bad, "--tick-ms", "5"}, dev);
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(bad.left(bad.indexOf('=')))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("folyamatban")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(archive().isEmpty());
+}
+
+} // namespace
