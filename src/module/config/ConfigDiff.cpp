@@ -38,9 +38,12 @@ QList<SettingDifference> compareSettings(const ModuleData& a, const ModuleData& 
     QList<SettingDifference> out;
     const FormModel& fa = a.form;
     const FormModel& fb = b.form;
+    // The zone and event tables travel with the configuration of product 74 only.
+    const bool tables = b.productCode == 74;
     for (const QString& name : settingNames(fb)) {
         const Control& cb = fb.control(name);
         if (cb.kind == Kind::Grid) {
+            if (!tables) continue;
             const int rows = std::min({kTableRows + 1, fa.rowCount(name), fb.rowCount(name)});
             for (int r = 1; r < rows; ++r) {
                 const QStringList ra = fa.control(name).cells.value(r), rb = cb.cells.value(r);
@@ -68,7 +71,7 @@ QList<SettingDifference> compareSettings(const ModuleData& a, const ModuleData& 
                     .bText = settingText(fb, name)});
     }
     // The SMS recipients of each Contact ID event, shown beside the event table.
-    for (int r = 1; r <= kTableRows; ++r) {
+    for (int r = 1; tables && r <= kTableRows; ++r) {
         const int ma = a.eventSmsMask[size_t(r)], mb = b.eventSmsMask[size_t(r)];
         if (ma == mb) continue;
         SettingPlace p = place(fb, QStringLiteral("StringGrid3"));

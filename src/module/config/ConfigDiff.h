@@ -34,8 +34,9 @@ struct SettingDifference {
     QString aText, bText; // the same as a person reads them
 };
 
-// Every setting whose value differs between `a` and `b` (both decoded for the same product), with the
-// zone and event tables and the event SMS masks row by row. Places come from `b`'s form.
+// Every setting whose value differs between `a` and `b` (both decoded for the same product); for
+// product 74, whose Contact ID pages carry them, also the zone and event tables and the event SMS masks
+// row by row. Places come from `b`'s form.
 QList<SettingDifference> compareSettings(const ModuleData& a, const ModuleData& b,
                                          const PlaceOf& place = plainPlace);
 
