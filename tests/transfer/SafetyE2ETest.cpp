@@ -151,6 +151,29 @@ INSTANTIATE_TEST_SUITE_P(E2E, Verify,
                                     std::to_string(info.param.firmware);
                          });
 
+TEST_F(Safety, BytesTheModuleKeepsForItselfAreNotCompared) {
+    const QString sent = fresh(72);
+    struct Case {
+        QString address;
+        QString company; // "*..." lets the brand text 384..399 be written, and so be compared
+        int exitCode;
+    };
+    for (const Case& c :
+         {Case{"75", "", 0}, Case{"255", "", 0}, Case{"390", "", 0}, Case{"390", "*Acme", 2}}) {
+        SCOPED_TRACE((c.address + " " + c.company).toStdString());
+        QFile::remove(settings);
+        if (!c.company.isEmpty()) {
+            QFile ini(settings);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[General]\ncompany=" + c.company.toUtf8() + "\n");
+        }
+        test::SimProcess module;
+        const QString dev = module.start(sim(72, 88, {"--store-fault", c.address}));
+        const CliResult r = cli({"write", sent, "--verify", "--tick-ms", "5"}, dev);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    }
+}
+
 TEST_F(Safety, WriteWithABadSetTouchesNoModule) {
     test::SimProcess module;
     const QString dev = module.start(sim(72, 88));
