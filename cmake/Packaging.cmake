@@ -11,16 +11,16 @@ set(CPACK_PACKAGE_CONTACT "${KT_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration and service tool for KT GSM communicators")
+# The long description; CPack indents it and turns the empty line into a paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "configuration and service tool for KT GSM communicators
- KT-SETUPER configures and services the KT family of GSM alarm communicators
- (KT-LIN, KT-ROVENS, KT-PARVINUS), the KT-GATEWIS door-phone unit and the
- Tarmigo GPS tracker over a USB or Bluetooth serial link.
- .
- The package holds the program (ktsetuper), its command line (ktsetuper-cli,
- whose doctor command tells why a serial adapter cannot be used), the module
- simulator ktsim, and a udev rule that gives the user at the local seat
- access to USB serial adapters and keeps ModemManager off them.")
+"KT-SETUPER configures and services the KT family of GSM alarm communicators
+(KT-LIN, KT-ROVENS, KT-PARVINUS), the KT-GATEWIS door-phone unit and the
+Tarmigo GPS tracker over a USB or Bluetooth serial link.
+
+The package holds the program (ktsetuper), its command line (ktsetuper-cli,
+whose doctor command tells why a serial adapter cannot be used), the module
+simulator ktsim, and a udev rule that gives the user at the local seat
+access to USB serial adapters and keeps ModemManager off them.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
