@@ -232,7 +232,7 @@ void examineAccess(const Context& cx, SerialDevice& d, const struct stat& st, co
     }
 
     const auto group = cx.accounts.groups.constFind(st.st_gid);
-    const QString who = QStringLiteral("you (%1)").arg(cx.user.name);
+    const QString who = QStringLiteral("user %1").arg(cx.user.name);
     const QString owned =
         QStringLiteral("%1 is owned by %2:%3 (%4)").arg(d.path, d.owner, d.group, modeText(d.mode));
     Finding f;
@@ -241,11 +241,11 @@ void examineAccess(const Context& cx, SerialDevice& d, const struct stat& st, co
         if (fix.isEmpty())
             fix = "sudo chmod 666 " + d.path + "   (lasts until the adapter is plugged in again)";
     } else if (group != cx.accounts.groups.cend() && group->members.contains(cx.user.name)) {
-        f.problem = QStringLiteral("%1; %2 were added to group %3 after this session started")
+        f.problem = QStringLiteral("%1; %2 was added to group %3 after this session started")
                         .arg(owned, who, d.group);
         fix = "newgrp " + d.group + "   (or log out and back in)";
     } else {
-        f.problem = QStringLiteral("%1; %2 are not in group %3, and %4").arg(owned, who, d.group, uaccess);
+        f.problem = QStringLiteral("%1; %2 is not in group %3, and %4").arg(owned, who, d.group, uaccess);
         if (fix.isEmpty())
             fix = "sudo usermod -aG " + d.group + ' ' + cx.user.name + "   (then log out and back in)";
     }
@@ -426,7 +426,7 @@ QString formatReport(const DoctorReport& report) {
         out += d.path + (about.isEmpty() ? QString() : "  (" + about.join(", ") + ")") + '\n';
         for (const QString& id : d.byId)
             out += "  " + id + '\n';
-        if (d.usable()) out += "  ok: you can open it\n";
+        if (d.usable()) out += "  ok: usable\n";
         for (const Finding& f : d.findings)
             finding(f, "  ");
     }

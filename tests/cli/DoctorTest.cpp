@@ -136,7 +136,7 @@ TEST(Doctor, FindingsOverFakeSystems) {
     const Case cases[] = {
         {"all fine", [](FakeSystem& s) { s.addFtdi(0660, kMarked); }, true, true, "", ""},
         {"permission denied, no rule", [](FakeSystem& s) { s.addFtdi(); }, false, false,
-         "/dev/ttyUSB0 is owned by root:dialout (rw-rw----); you (alice) are not in group dialout, and the "
+         "/dev/ttyUSB0 is owned by root:dialout (rw-rw----); user alice is not in group dialout, and the "
          "uaccess "
          "rule (70-kt-setuper.rules) is not installed",
          "sudo usermod -aG dialout alice"},
@@ -235,8 +235,8 @@ TEST(Doctor, GroupJoinedAfterTheSessionStartedAsksForANewLogin) {
     const DoctorReport r = examineSerialPorts(sys.root(), sys.alice(false));
     ASSERT_EQ(r.devices.size(), 1);
     ASSERT_EQ(r.devices[0].findings.size(), 1);
-    EXPECT_TRUE(
-        r.devices[0].findings[0].problem.contains("were added to group dialout after this session started"));
+    EXPECT_TRUE(r.devices[0].findings[0].problem.contains(
+        "user alice was added to group dialout after this session started"));
     EXPECT_TRUE(r.devices[0].findings[0].fix.startsWith("newgrp dialout"));
     // A new login has the group: the same user read from the account files can open the device.
     const DoctorUser fresh = DoctorUser::fromAccountFiles(sys.root(), "alice");
@@ -267,7 +267,7 @@ TEST(Doctor, ListsDevicesInPortOrderWithTheirUsbIdentity) {
     const QString text = formatReport(r);
     EXPECT_TRUE(text.contains("/dev/ttyUSB2  (cp210x, USB 10c4:ea60, root:dialout rw-rw----)\n"
                               "  /dev/serial/by-id/usb-Silicon_Labs_CP2102_0001-if00-port0\n"
-                              "  ok: you can open it\n"))
+                              "  ok: usable\n"))
         << text.toStdString();
 }
 
