@@ -24,6 +24,7 @@ dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./|/|' >"$WORK/files"
 for f in /usr/bin/ktsetuper /usr/bin/ktsetuper-cli /usr/bin/ktsim \
   /usr/share/applications/hu.gsm.ktsetuper.desktop \
   /usr/share/icons/hicolor/scalable/apps/hu.gsm.ktsetuper.svg \
+  /usr/share/icons/hicolor/48x48/apps/hu.gsm.ktsetuper.png /usr/share/icons/hicolor/256x256/apps/hu.gsm.ktsetuper.png \
   /usr/share/metainfo/hu.gsm.ktsetuper.metainfo.xml \
   /usr/share/man/man1/ktsetuper.1.gz /usr/share/man/man1/ktsetuper-cli.1.gz /usr/share/man/man1/ktsim.1.gz \
   /usr/lib/udev/rules.d/70-kt-setuper.rules; do
@@ -55,6 +56,12 @@ grep -qx 'Icon=hu.gsm.ktsetuper' "$desktop" || fail "desktop Icon"
 appstreamcli validate --no-net --pedantic "$R/usr/share/metainfo/hu.gsm.ktsetuper.metainfo.xml" >"$WORK/as.log" 2>&1 ||
   { cat "$WORK/as.log" >&2; fail "appstreamcli validate"; }
 grep -q '<svg' "$R/usr/share/icons/hicolor/scalable/apps/hu.gsm.ktsetuper.svg" || fail "icon is not SVG"
+for size in 16 24 32 48 64 128 256; do
+  png="$R/usr/share/icons/hicolor/${size}x${size}/apps/hu.gsm.ktsetuper.png"
+  # PNG signature, then the IHDR width and height.
+  [ "$(od -An -tx1 -N24 "$png" 2>/dev/null | tr -d ' \n')" = \
+    "89504e470d0a1a0a0000000d49484452$(printf '%08x%08x' "$size" "$size")" ] || fail "icon ${size}x${size}"
+done
 
 rule="$R/usr/lib/udev/rules.d/70-kt-setuper.rules"
 grep -v '^#' "$rule" >"$WORK/rule"
