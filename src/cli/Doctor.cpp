@@ -351,6 +351,23 @@ DoctorUser DoctorUser::current() {
 DoctorUser DoctorUser::fromAccountFiles(const QString& root, const QString& name) {
     const Tree tree(root);
     DoctorUser u;
+    if (tree.isSystem()) {
+        // This system's accounts, also those from a directory service.
+        const QByteArray login = name.toLocal8Bit();
+        const passwd* pw = ::getpwnam(login.constData());
+        if (!pw) return u;
+        u.name = name;
+        u.uid = pw->pw_uid;
+        int count = 64;
+        std::vector<gid_t> gids(static_cast<size_t>(count));
+        if (::getgrouplist(login.constData(), pw->pw_gid, gids.data(), &count) < 0) {
+            gids.resize(static_cast<size_t>(count));
+            ::getgrouplist(login.constData(), pw->pw_gid, gids.data(), &count);
+        }
+        for (int i = 0; i < count && size_t(i) < gids.size(); ++i)
+            if (!u.groups.contains(gids[size_t(i)])) u.groups << gids[size_t(i)];
+        return u;
+    }
     for (const QString& line : tree.read("/etc/passwd").split('\n')) {
         const QStringList f = line.split(':');
         if (f.size() >= 4 && f[0] == name) {

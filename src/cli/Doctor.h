@@ -21,8 +21,8 @@ struct DoctorUser {
 
     // The user running this program, with the groups of this session.
     static DoctorUser current();
-    // A user by name from ROOT/etc/passwd and ROOT/etc/group, as a new login would have it.
-    // An empty name when the user is unknown.
+    // A user by name with the groups a new login would have: from this system's accounts for the root
+    // "/", else from ROOT/etc/passwd and ROOT/etc/group. An empty name when the user is unknown.
     static DoctorUser fromAccountFiles(const QString& root, const QString& name);
 };
 
