@@ -263,11 +263,15 @@ SerialDevice examineDevice(const Context& cx, const QString& name) {
         const QString target = tree.resolved("/dev/serial/by-id/" + link);
         if (QFileInfo(target).fileName() == name) d.byId << "/dev/serial/by-id/" + link;
     }
-    d.driver = QFileInfo(tree.resolved("/sys/class/tty/" + name + "/device/driver")).fileName();
-    // The USB device is the nearest parent of the tty's device with USB ids.
+    // Walking up from the tty's device as udev's DRIVERS does: the USB serial port (whose driver may
+    // be named "ch341-uart"), the USB interface (the module's name, "ch341", "cdc_acm") and the USB
+    // device, the nearest with USB ids.
     const QString sysRoot = tree.resolved("/sys");
     QString dir = tree.resolved("/sys/class/tty/" + name + "/device");
+    QStringList drivers;
     for (int depth = 0; !dir.isEmpty() && dir.startsWith(sysRoot + '/') && depth < 8; ++depth) {
+        const QString driver = QFileInfo(QFileInfo(dir + "/driver").canonicalFilePath()).fileName();
+        if (!driver.isEmpty()) drivers << driver;
         QFile v(dir + "/idVendor"), p(dir + "/idProduct");
         if (v.open(QIODevice::ReadOnly) && p.open(QIODevice::ReadOnly)) {
             d.usbId =
@@ -276,6 +280,9 @@ SerialDevice examineDevice(const Context& cx, const QString& name) {
         }
         dir = QFileInfo(dir).path();
     }
+    for (const QString& driver : drivers)
+        if (kRuleDrivers.contains(driver)) d.driver = driver;
+    if (d.driver.isEmpty()) d.driver = drivers.value(0);
 
     struct stat st {};
     if (::stat(QFile::encodeName(tree.at(d.path)).constData(), &st) != 0) {

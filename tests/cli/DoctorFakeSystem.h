@@ -72,8 +72,15 @@ public:
         const QString iface = usbDev + "/1-1:1.0";
         const QString device = name.startsWith("ttyACM") ? iface : iface + '/' + name;
         QDir().mkpath(at(device));
+        // The interface is bound to the driver module; a USB serial port also to the module's serial
+        // driver, which for CH34x has a name of its own.
         QDir().mkpath(at("/sys/bus/usb/drivers/" + driver));
-        link(at("/sys/bus/usb/drivers/" + driver), device + "/driver");
+        link(at("/sys/bus/usb/drivers/" + driver), iface + "/driver");
+        if (device != iface) {
+            const QString portDriver = driver == "ch341" ? "ch341-uart" : driver;
+            QDir().mkpath(at("/sys/bus/usb-serial/drivers/" + portDriver));
+            link(at("/sys/bus/usb-serial/drivers/" + portDriver), device + "/driver");
+        }
         write("/sys/class/tty/" + name + "/dev", majorMinor + '\n');
         link(at(device), "/sys/class/tty/" + name + "/device");
         write("/dev/" + name, "");

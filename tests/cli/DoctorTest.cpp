@@ -150,6 +150,7 @@ TEST(Doctor, ListsDevicesInPortOrderWithTheirUsbIdentity) {
     EXPECT_EQ(r.devices[0].usbId, "10c4:ea60");
     EXPECT_EQ(r.devices[0].byId, QStringList{"/dev/serial/by-id/usb-Silicon_Labs_CP2102_0001-if00-port0"});
     EXPECT_TRUE(r.devices[1].byId.isEmpty());
+    EXPECT_EQ(r.devices[1].driver, "ch341"); // the interface's driver, as the udev rule matches it
     EXPECT_EQ(r.devices[2].driver, "cdc_acm");
     EXPECT_EQ(r.devices[2].usbId, "2341:0043"); // the interface's parent holds the ids
     EXPECT_TRUE(r.allUsable());
