@@ -307,10 +307,11 @@ SerialDevice examineDevice(const Context& cx, const QString& name) {
 
     if (!cx.processes.modemManager.isEmpty() && !d.usbId.isEmpty() && !udev.mmIgnore) {
         Finding f;
-        f.problem = QStringLiteral("ModemManager (pid %1) is running and probes %2 with AT commands when it "
-                                   "is plugged in (it is not marked ID_MM_DEVICE_IGNORE)")
-                        .arg(cx.processes.modemManager.first().pid)
-                        .arg(d.path);
+        f.problem =
+            QStringLiteral("ModemManager (pid %1) is running and may probe %2 with AT commands when it "
+                           "is plugged in (it is not marked ID_MM_DEVICE_IGNORE)")
+                .arg(cx.processes.modemManager.first().pid)
+                .arg(d.path);
         f.fix = cx.ruleInstalled && kRuleDrivers.contains(d.driver)
                     ? kUdevTrigger
                     : "sudo systemctl disable --now ModemManager";

@@ -63,7 +63,7 @@ TEST(Doctor, FindingsOverFakeSystems) {
              s.addFtdi(0660, kUnmarked);
              s.addProcess(612, "ModemManager");
          },
-         true, false, "ModemManager (pid 612) is running and probes /dev/ttyUSB0",
+         true, false, "ModemManager (pid 612) is running and may probe /dev/ttyUSB0",
          "sudo systemctl disable --now ModemManager"},
         {"ModemManager present, rule installed but not applied",
          [](FakeSystem& s) {
