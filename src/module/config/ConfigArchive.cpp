@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -134,8 +135,13 @@ QList<ArchiveEntry> listArchive(const QString& customer, const QString& root) {
             if (e.time.isValid()) out.append(e);
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.time < b.time; });
+    // Entries of the same second (a write and the read right after it) in the order they were saved.
+    QHash<QString, qint64> saved;
+    for (const ArchiveEntry& e : out)
+        saved.insert(e.path, QFileInfo(e.path).lastModified().toMSecsSinceEpoch());
+    std::stable_sort(out.begin(), out.end(), [&saved](const ArchiveEntry& a, const ArchiveEntry& b) {
+        return a.time != b.time ? a.time < b.time : saved.value(a.path) < saved.value(b.path);
+    });
     return out;
 }
 
