@@ -120,6 +120,8 @@ int set(const Options& opt) {
         return fail(Usage, a.error.isEmpty()
                                ? "usage: set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]"
                                : a.error);
+    for (const QString& assignment : a.plain.mid(1))
+        if (!assignment.contains('=')) return fail(Usage, assignment + ": NAME=VALUE is needed");
     ModuleData m;
     m.productCode = a.product;
     m.firmwareVersion = a.firmware;

@@ -132,6 +132,7 @@ void SafetyWindows::showArchive() {
         layout->addWidget(m_customers);
         m_archiveTable = new QTableWidget(0, 3);
         m_archiveTable->setObjectName(QStringLiteral("ArchiveTable"));
+        m_archiveTable->setAccessibleName(text("msgArchiveTitle", QStringLiteral("Archívum")));
         m_archiveTable->setHorizontalHeaderLabels({text("msgArchiveDate", QStringLiteral("Dátum")),
                                                    text("msgArchiveProduct", QStringLiteral("Termék")),
                                                    text("msgArchiveDirection", QStringLiteral("Irány"))});
