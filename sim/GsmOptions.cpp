@@ -47,10 +47,12 @@ QByteArray factoryMemory(int product, int firmware) {
     EncodeImage(m);
     QByteArray memory = m.imageBuffer.left(SimModule::kMemorySize);
     memory.resize(SimModule::kMemorySize, char(0xFF));
-    // Two own-memory numbers (entries of 16 bytes from page 0x3600: the number and 0xFF).
+    // Two own-memory numbers (entries of 16 bytes from page 0x3600: the number, 0xFF, the rights at 14).
     const QByteArray own[] = {"+36301234567", "+36209876543"};
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         memory.replace(0x3600 * 256 + 16 * i, int(own[i].size()), own[i]);
+        memory[0x3600 * 256 + 16 * i + 14] = 0; // no control rights
+    }
     return memory;
 }
 

@@ -9,6 +9,7 @@
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "link/Frame.h"
+#include "module/config/ImageTables.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
@@ -178,10 +179,13 @@ TEST_F(Maintenance, OwnListTravelsAsThirteenCharactersAndATerminator) {
     f.setCell("StringGrid4", 1, 1, "+3630123456789012345"); // 20 characters
     f.setCell("StringGrid4", 2, 1, "+36209876543");
     f.setCell("StringGrid4", 17, 1, "06301112222");
+    m.firmwareVersion = 88;
+    setOwnMemoryRights(m, 1, 0x05); // OUT1 and OUT3: travels beside the number
     startOwnListWrite(e);
     ASSERT_TRUE(runUntilFinished(116));
     const int base = imageOffsetOfPage(0x3600, PageArea::Memory);
     EXPECT_EQ(module.memory().mid(base, 14), QByteArray("+363012345678") + char(0xFF));
+    EXPECT_EQ(std::uint8_t(module.memory()[base + 14]), 0x05) << "the control rights are kept";
     EXPECT_EQ(std::uint8_t(module.memory()[base + 32]), 0xFF) << "an empty entry is one 0xFF";
     EXPECT_EQ(module.memory().mid(imageOffsetOfPage(0x3610, PageArea::Memory), 11), "06301112222");
 

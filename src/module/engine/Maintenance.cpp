@@ -13,6 +13,7 @@
 #include "form/Settings.h"
 #include "link/Frame.h"
 #include "module/config/Encodings.h"
+#include "module/config/ImageTables.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kOwnListFirstPage = 0x3600;
 constexpr int kOwnListEndPage = 0x3A00; // pages 0x3600, 0x3610 ... 0x39F0
-constexpr int kOwnListEntries = 1024;
-constexpr int kOwnEntryChars = 13;
 constexpr int kPcCodePage = 0x60;
 constexpr int kPcCodeOffset = 192;
 constexpr int kPhonebookLimit = 250;
@@ -422,13 +421,7 @@ void replyOwnListRead(Engine& e) {
     if (!e.pageAnswer()) return;
     FormModel& f = e.module().form;
     e.storePage(e.blockIndex, int(PageArea::Memory));
-    for (int i = 0; i < 16; ++i) {
-        const int row = e.blockIndex - kOwnListFirstPage + i + 1;
-        const QByteArray entry = e.rxBuffer.mid(16 * i, 16);
-        const int end = int(entry.indexOf(char(0xFF)));
-        const QString text = fromAnsi(end < 0 ? entry : entry.left(end));
-        if (row < f.rowCount("StringGrid4")) f.setCell("StringGrid4", row, 1, text);
-    }
+    showOwnMemorySector(e.module(), e.blockIndex);
     e.blockIndex += 16;
     advanceProgressBar(f, "ProgressBar2");
     if (e.blockIndex < kOwnListEndPage) {
@@ -854,16 +847,8 @@ void startOwnListRead(Engine& e) {
 }
 
 void ownListToImage(Engine& e) {
-    FormModel& f = e.module().form;
-    QByteArray& image = e.module().imageBuffer;
-    for (int i = 0; i < kOwnListEntries; ++i) {
-        const int row = i + 1;
-        const QString text = row < f.rowCount("StringGrid4") ? f.cell("StringGrid4", row, 1) : QString();
-        const int at = imageOffsetOfPage(kOwnListFirstPage + 16 * (i / 16), PageArea::Memory) + 16 * (i % 16);
-        const QByteArray bytes = toAnsi(text).left(kOwnEntryChars);
-        image.replace(at, 16, QByteArray(16, char(0xFF)));
-        image.replace(at, bytes.size(), bytes);
-    }
+    // The numbers only: the control rights beside them stay as they are.
+    storeOwnMemoryNumbers(e.module());
 }
 
 void startOwnListWrite(Engine& e) {

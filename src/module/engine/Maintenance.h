@@ -83,7 +83,8 @@ void phoneLineReset(Engine& e); // block [0x00, 0xE0] of 0xFF, no command
 void read256(Engine& e);        // page read [0x00, 0xF7, 0xE0, 0x00], no command
 void startSend256(Engine& e);   // 100000 bad-block test
 
-// Own-memory entries 0..1023 from StringGrid4 into the image (13 characters and 0xFF each).
+// Own-memory entries 0..1023 from StringGrid4 into the image (13 characters and 0xFF each; the
+// control rights beside them are kept).
 void ownListToImage(Engine& e);
 // The text of a balance answer: bytes 29 to the end with the accent mapping, as Unicode.
 QString balanceText(const QByteArray& received);
