@@ -57,6 +57,9 @@ struct Job {
 };
 
 int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(ModuleData&)>& prepare = {}) {
+    // A list file to send is read before the module is asked anything.
+    ModuleData m;
+    if (prepare && !prepare(m)) return BadFile;
     auto settings = openSettings(opt);
     AsynComm32 port;
     usePortMap(port, *settings);
@@ -72,17 +75,16 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
 
     ConsoleDialogs dialogs;
-    ModuleData m;
     m.productCode = product;
     m.pendingAction = 255;
     m.confirmationsOff = true;
-    if (prepare && !prepare(m)) return BadFile;
     Engine engine(m, port, *settings, dialogs);
     engine.portOverride = port.deviceName();
     engine.deviceSetting = settings->read("Device");
 
     QEventLoop loop;
     std::optional<int> exitCode;
+    bool left = false; // pass-through has been left already
     QString printed;
     QTimer watchdog; // no answer for the time-out: the module or the chip has stopped answering
     watchdog.setSingleShot(true);
@@ -107,6 +109,8 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     });
     QObject::connect(&engine.maint, &MaintenanceState::finished, &loop,
                      [&](int code, bool ok, const QString& text) {
+                         // GSM reset (302) and monitor off (81) end with the leave frame themselves.
+                         if (code == 302 || code == 81) left = true;
                          if (exitCode || !job.doneCodes.contains(code)) return;
                          exitCode = job.done ? job.done(engine, ok, text) : (ok ? int(Ok) : int(Refused));
                          QTimer::singleShot(job.waitAfterMs, &loop, &QEventLoop::quit);
@@ -128,7 +132,7 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     loop.exec();
     watchdog.stop();
     engine.stopTimers();
-    const bool leave = job.passThrough && engine.currentCommand != 20;
+    const bool leave = job.passThrough && !left && engine.currentCommand != 20;
     engine.currentCommand = 0;
     if (leave && port.isOpen()) {
         // Back to the module's own GSM program, whatever the chip did.
@@ -246,8 +250,6 @@ int resetGsm(const Options& opt) {
     return withArgs(opt, 0, "reset-gsm", [](const Options& o, const Parsed& p) {
         Job job{
             .start = startResetGsm, .doneCodes = {302}, .passThrough = true, .waitAfterMs = 0, .done = {}};
-        // 302 itself leaves pass-through.
-        job.passThrough = false;
         return runJob(o, p.tickMs, job);
     });
 }

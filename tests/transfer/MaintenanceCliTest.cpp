@@ -95,6 +95,9 @@ TEST_F(MaintenanceCli, PhonebookReadEndsAtTheFirstGapAfterTwentyAndWritesBack) {
     writeText(file("new.csv"), "+36209990001;Twenty characters!!!\r\n;no number\r\n+36209990003;\r\n");
     const CliRun w = cli({"phonebook", "write", file("new.csv"), "--tick-ms", "5"});
     ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+    const CliRun missing = cli({"phonebook", "write", file("missing.csv")});
+    EXPECT_EQ(missing.exitCode, 3);
+    EXPECT_TRUE(missing.err.contains("missing.csv")) << missing.err.toStdString();
     const CliRun back = cli({"phonebook", "read", file("back.csv"), "--tick-ms", "5"});
     ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
     EXPECT_TRUE(readText(file("back.csv"))
