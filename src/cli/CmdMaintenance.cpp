@@ -111,6 +111,8 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
                      [&](int code, bool ok, const QString& text) {
                          // GSM reset (302) and monitor off (81) end with the leave frame themselves.
                          if (code == 302 || code == 81) left = true;
+                         // The monitor off that ends the balance query: nothing more to wait for.
+                         if (exitCode && code == 81) loop.quit();
                          if (exitCode || !job.doneCodes.contains(code)) return;
                          exitCode = job.done ? job.done(engine, ok, text) : (ok ? int(Ok) : int(Refused));
                          QTimer::singleShot(job.waitAfterMs, &loop, &QEventLoop::quit);
@@ -334,18 +336,19 @@ int balance(const Options& opt) {
                         if (p.options.contains("--code") && !re.match(code).hasMatch())
                             return fail(Usage, "balance: a code is made of 0-9, * and #: " + code);
                         QString text;
-                        // The answer arrives with 130; monitor off (81) follows, then pass-through is left.
+                        // The answer arrives with 130; monitor off (81) follows within a few seconds,
+                        // then pass-through is left (by this command, if 81 has not done it).
                         Job job{.start =
                                     [code](Engine& e) {
                                         e.maint.balanceCode = code;
                                         startBalance(e);
                                     },
-                                .doneCodes = {81},
+                                .doneCodes = {130},
                                 .passThrough = true,
-                                .waitAfterMs = 0,
+                                .waitAfterMs = 3000,
                                 .done =
-                                    [&text](Engine& e, bool, const QString&) {
-                                        text = e.maint.message.text("Memo1");
+                                    [&text](Engine&, bool, const QString& t) {
+                                        text = t;
                                         return int(Ok);
                                     }};
                         const int rc = runJob(o, p.tickMs, job);

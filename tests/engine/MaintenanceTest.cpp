@@ -292,3 +292,28 @@ TEST(MaintenanceText, BalanceBytesMapGraveToAcute) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Maintenance, DeveloperFramesGoOutWithoutACommand) {
+    phoneLineReset(e);
+    EXPECT_TRUE(e.portActive);
+    EXPECT_EQ(e.currentCommand, 0);
+    ASSERT_EQ(port.written.size(), 1);
+    EXPECT_EQ(port.written.last(), buildFrame(0x00, 0xF6, 0x00, 0xE0) + QByteArray(256, char(0xFF)));
+
+    read256(e);
+    EXPECT_EQ(port.written.last(), buildFrame(0x00, 0xF7, 0xE0, 0x00));
+
+    // The bad-block test: byte 0 is 0x00 whatever the payload.
+    startSend256(e);
+    EXPECT_EQ(port.written.last(), buildFrame(0x00, 0xF6, 0x30, 0x00) + QByteArray(256, char(0x01)));
+    EXPECT_EQ(e.currentCommand, 0);
+
+    // Once idle, the port closes after the wait.
+    for (int t = 0; t < 200 && port.isOpen(); ++t)
+        e.adasTimer();
+    EXPECT_FALSE(port.isOpen());
+}
+
+} // namespace

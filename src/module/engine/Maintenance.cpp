@@ -132,7 +132,7 @@ void replyRegEnd(Engine& e) {
 }
 
 void stepSend256(Engine& e) {
-    // A block whose sum byte is wrong on purpose: the module must refuse it.
+    // The developer's block test: byte 0 is 0x00 instead of the payload sum.
     QByteArray frame = buildFrame(0x00, 0xF6, 0x30, 0x00);
     frame.append(QByteArray(kPageSize, char(0x01)));
     e.savedBlockFrame = frame;
