@@ -842,7 +842,7 @@ void startOwnListRead(Engine& e) {
     f.setVisible("ProgressBar2", true);
     e.blockIndex = kOwnListFirstPage;
     e.resetReceive();
-    begin(e, 115);
+    e.currentCommand = 115; // the tick sends the first page after two ticks
     e.waitTicks = 2;
 }
 
@@ -859,7 +859,7 @@ void startOwnListWrite(Engine& e) {
     ownListToImage(e);
     e.blockIndex = kOwnListFirstPage;
     e.resetReceive();
-    begin(e, 116);
+    e.currentCommand = 116; // the tick sends the first page after two ticks
     e.waitTicks = 2;
 }
 
