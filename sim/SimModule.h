@@ -41,6 +41,7 @@ public:
     }
     // The handler of a function byte (a copy; empty when there is none), so an option can wrap it.
     FrameHandler handler(std::uint8_t function) const { return m_handlers.value(function); }
+    bool hasHandler(std::uint8_t function) const { return m_handlers.contains(function); }
 
     // Memory in the layout of the program's image buffer: configuration bytes 0..0x6FF, other areas at
     // page * 256. Byte reads and writes address it directly.
@@ -55,6 +56,9 @@ public:
     int productCode = 72; // answered for a read of address 255
     int firmware = 90;    // answered for a read of address 254 (the version query)
     int onlyBaud = 0;     // 0 = answers at any rate
+    // While set (the module passes the line through to its GSM chip), received bytes go here instead
+    // of the frame parser; the result is the answer.
+    std::function<QByteArray(const QByteArray&)> passThrough;
 
     // Traffic, for tests and diagnostics.
     QList<QByteArray> frames; // every complete frame received, in order

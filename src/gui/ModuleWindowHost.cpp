@@ -2,6 +2,7 @@
 
 #include "app/Launcher.h"
 #include "form/Settings.h"
+#include "gui/MaintenanceViews.h"
 #include "gui/ModuleWindow.h"
 #include "gui/QtDialogs.h"
 #include "gui/SafetyWindows.h"
@@ -50,6 +51,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     m_window->setEngine(m_engine.get());
     m_window->setStartDir(m_startDir);
     attachSafetyWindows(*this);
+    attachMaintenance(*this);
     // A new language is applied by running the activation again.
     connect(m_window.get(), &ModuleWindow::languageChosen, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);

@@ -38,12 +38,14 @@ void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
 void registerWriteVerifyCommands(CommandTable& table);    // 140, 141: read-back after a write
+void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
     registerVersionClockCommands(table);
     registerStatusCommands(table);
     registerWriteVerifyCommands(table);
+    registerMaintenanceCommands(table);
 }
 
 } // namespace kt
