@@ -132,7 +132,8 @@ QJsonValue settingJson(const FormModel& form, const QString& name) {
     case Kind::MaskEdit:
         return c->text;
     case Kind::ComboBox:
-        if (c->index < 0 && !c->text.isEmpty() && isFreeTextList(form, name)) return c->text;
+        // Typed text that is not one of the items is the setting (as `show` prints it).
+        if (c->index < 0 && !c->text.isEmpty()) return c->text;
         return c->index;
     case Kind::RadioGroup:
         return c->index;
