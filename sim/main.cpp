@@ -3,6 +3,7 @@
 #include "PtyServer.h"
 #include "SimModule.h"
 #include "TransferOptions.h"
+#include "VoiceFirmwareOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
+    parser.addOptions(kt::sim::voiceFirmwareOptions());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
 
     kt::sim::PtyServer server(module);
     if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (QString error; !kt::sim::setUpVoiceFirmware(parser, module, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }

@@ -37,11 +37,15 @@ private:
 void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 104, 110-114
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
+void registerVoiceCommands(CommandTable& table);          // 0 (late block answers), 1000, 1001
+void registerFirmwareCommands(CommandTable& table);       // 1099-1102
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
     registerVersionClockCommands(table);
     registerStatusCommands(table);
+    registerVoiceCommands(table);
+    registerFirmwareCommands(table);
 }
 
 } // namespace kt

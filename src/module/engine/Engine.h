@@ -18,6 +18,8 @@
 
 #include "form/FormModel.h"
 #include "module/engine/CommandTable.h"
+#include "module/engine/Firmware.h"
+#include "module/engine/Voice.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -76,6 +78,8 @@ public:
     bool versionFromMenu = false;
     bool newFirmwareAvailable = false;
     int blinkCounter = 0;
+    VoiceUpload voice;         // voice message upload (1000, 1001)
+    FirmwareDownload firmware; // firmware download (1099..1102) and the firmware window's model
 
     // --- what the main window hands over ---
     bool portReleased = true;  // the main window has closed its port
