@@ -257,7 +257,6 @@ void declareFirmwareWindow(FormModel& f) {
         {.name = "Timer1", .kind = Kind::Timer, .def = 300, .enabled = false},
     };
     f.declare(d);
-    f.setCaption("TQ7Form9", QStringLiteral("Firmware download memory and FPGA"));
 }
 
 ProcessorId identifyProcessor(int p, int t, const QStringList& modelNames, bool shortTexts) {

@@ -132,7 +132,7 @@ void stepBlockFrame(Engine& e) {
     if (e.highRateAllowed(kHighRateVersion)) e.setHighRate();
     const int wait = e.highRate() ? 20 : 50;
     if (v.voiceResends > 0) {
-        if (++v.voiceResends >= kMaxSends) {
+        if (++v.voiceResends > kMaxSends) {
             v.failed = true;
             form(e).setVisible("Gauge1", false);
             e.currentCommand = 0;
