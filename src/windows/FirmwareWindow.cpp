@@ -26,6 +26,16 @@ FirmwareWindow::FirmwareWindow(Engine& engine, Dialogs& dialogs, SettingsStore& 
     });
     connect(&m_engine, &Engine::versionReceived, this, &FirmwareWindow::onVersion);
     m_engine.firmware.failed = [this](const QString& text) { finish(false, text); };
+    connect(&form(), &FormModel::clicked, this, [this](const QString& name) {
+        if (name == QLatin1String("Button1"))
+            downloadStart();
+        else if (name == QLatin1String("DownloadOLDfirmware1"))
+            downloadStart(true);
+        else if (name == QLatin1String("BitBtn3"))
+            exit();
+        else if (name == QLatin1String("Button2"))
+            voiceMenu();
+    });
 }
 
 FormModel& FirmwareWindow::form() {

@@ -56,23 +56,6 @@ QString VoicePage::playerName(int slot) {
     return QStringLiteral("MediaPlayer%1").arg(slot);
 }
 
-void VoicePage::declareControls(FormModel& form) {
-    std::vector<ControlDesc> d;
-    for (int slot = 1; slot <= kSlots; ++slot) {
-        d.push_back({.name = playerName(slot) + "Stop", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Stop"});
-        d.push_back(
-            {.name = playerName(slot) + "Record", .kind = Kind::Button, .parent = "TabSheet22", .caption = "Felvétel"});
-    }
-    d.push_back({.name = "Label166", .kind = Kind::Label, .parent = "TabSheet22", .caption = "8", .visible = false});
-    d.push_back({.name = "HANG_SEND", .kind = Kind::Button, .parent = "TabSheet37", .caption = "Voice_MENU_download"});
-    d.push_back({.name = "FPGAdownloadteszt1",
-                 .kind = Kind::MenuItem,
-                 .parent = "Fejlesztiparancsok1",
-                 .caption = "FPGA download teszt"});
-    for (const ControlDesc& c : d)
-        if (!form.has(c.name)) form.declare(c);
-}
-
 QList<std::pair<QString, std::function<void()>>> VoicePage::actions() {
     QList<std::pair<QString, std::function<void()>>> a;
     for (int slot = 1; slot <= kSlots; ++slot) {

@@ -25,9 +25,6 @@ public:
     VoicePage(ModuleData& data, Engine& engine, Dialogs& dialogs, AudioDevice& audio, QString startDir,
               std::function<QString()> languageCode, QObject* parent = nullptr);
 
-    // Declares the player buttons, the countdown label, "Voice_MENU_download" and the developer item
-    // "FPGA download teszt" in the module window's model (called once with the model).
-    static void declareControls(FormModel& form);
     // The players' names: "MediaPlayerN" is the play button; "MediaPlayerNStop", "MediaPlayerNRecord".
     static QString playerName(int slot);
 
