@@ -201,7 +201,11 @@ TEST_F(VoiceFirmware, VoiceFilesOfTheStartFolder) {
     EXPECT_EQ(voiceMenuFileName("4"), "MENU_IT.wav");
     EXPECT_EQ(voiceMenuFileName("1"), "MENU_EN.wav");
     EXPECT_EQ(voiceMenuFileName("7"), "MENU_EN.wav");
-    EXPECT_EQ(voiceTargetFile(VoiceTarget::Slot3, "/s", "0"), "/s/Sound3.wav");
+    EXPECT_EQ(voiceTargetFile(VoiceTarget::Slot3, dir.path(), "0"), dir.filePath("sound3.wav"));
+    ASSERT_TRUE(writeFile(dir.filePath("Sound3.wav"), makeWave("x")));
+    EXPECT_EQ(voiceTargetFile(VoiceTarget::Slot3, dir.path(), "0"), dir.filePath("Sound3.wav"));
+    ASSERT_TRUE(writeFile(dir.filePath("sound3.wav"), makeWave("x")));
+    EXPECT_EQ(voiceTargetFile(VoiceTarget::Slot3, dir.path(), "0"), dir.filePath("sound3.wav"));
     EXPECT_EQ(voiceTargetFile(VoiceTarget::Siren, "/s", "0"), "/s/foszirena.wav");
     EXPECT_EQ(voiceTargetFile(VoiceTarget::Dtmf, "/s", "0"), "/s/dtmf.wav");
     EXPECT_EQ(voiceTargetFile(VoiceTarget::Menu, "/s", "4"), "/s/MENU_IT.wav");

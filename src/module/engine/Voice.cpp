@@ -8,6 +8,7 @@
 #include "module/engine/Engine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
@@ -285,7 +286,7 @@ VoiceTargetInfo voiceTargetInfo(VoiceTarget target) {
 }
 
 QString voiceSlotFileName(int slot) {
-    return QStringLiteral("Sound%1.wav").arg(slot);
+    return QStringLiteral("sound%1.wav").arg(slot);
 }
 
 QString voiceMenuFileName(const QString& languageCode) {
@@ -303,8 +304,14 @@ QString voiceTargetFile(VoiceTarget target, const QString& startDir, const QStri
         return dir.filePath(QStringLiteral("dtmf.wav"));
     case VoiceTarget::Menu:
         return dir.filePath(voiceMenuFileName(languageCode));
-    default:
-        return dir.filePath(voiceSlotFileName(int(target) + 1));
+    default: {
+        // The players record "soundN.wav"; a "SoundN.wav" of the same slot (as the name was also
+        // written on case-blind systems) serves when only that exists.
+        const int slot = int(target) + 1;
+        const QString lower = dir.filePath(voiceSlotFileName(slot));
+        const QString upper = dir.filePath(QStringLiteral("Sound%1.wav").arg(slot));
+        return !QFileInfo::exists(lower) && QFileInfo::exists(upper) ? upper : lower;
+    }
     }
 }
 

@@ -27,7 +27,8 @@ struct VoiceTargetInfo {
 };
 VoiceTargetInfo voiceTargetInfo(VoiceTarget target);
 
-// The files of the start folder: "Sound1.wav" .. "Sound7.wav" for "Internal" slots, the siren
+// The files of the start folder: "sound1.wav" .. "sound7.wav" for "Internal" slots (the players'
+// recordings; "SoundN.wav" when only that exists), the siren
 // "foszirena.wav", the DTMF tones "dtmf.wav" and the voice menu by language ("0" Hungarian
 // "MENU_HU.wav", "4" Italian "MENU_IT.wav", any other "MENU_EN.wav").
 QString voiceSlotFileName(int slot);
