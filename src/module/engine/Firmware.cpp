@@ -124,7 +124,7 @@ QByteArray blockOf(const Engine& e, int block) {
 
 void stepBlockFrame(Engine& e) {
     FirmwareDownload& fw = e.firmware;
-    if (e.highRateAllowed(kHighRateVersion)) e.setHighRate();
+    if (e.highRateAllowed(kHighRateVersion) && !e.highRate()) e.setHighRate();
     ++e.errorCount;
     if (e.errorCount == kFallbackSends) {
         e.setNormalRate();

@@ -130,7 +130,7 @@ void replyStart(Engine& e) {
 
 void stepBlockFrame(Engine& e) {
     VoiceUpload& v = e.voice;
-    if (e.highRateAllowed(kHighRateVersion)) e.setHighRate();
+    if (e.highRateAllowed(kHighRateVersion) && !e.highRate()) e.setHighRate();
     const int wait = e.highRate() ? 20 : 50;
     if (v.voiceResends > 0) {
         if (++v.voiceResends > kMaxSends) {
