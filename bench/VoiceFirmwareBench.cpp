@@ -70,7 +70,8 @@ void report(const char* name, bool ok, const TimingPort& port, double totalSecon
     const double measured = (port.lastAnswerNs - port.firstBlockNs) / 1e9;
     const double wire = (double(port.blocks) * kt::kBlockFrameSize + port.answers) * 10.0 / kt::kHighBaud;
     std::printf("%-9s %s  %d blocks  block phase %.3f s  wire %.3f s  ratio %.4f  (whole run %.3f s)\n", name,
-                ok ? "ok  " : "FAIL", port.blocks, measured, wire, wire > 0 ? measured / wire : 0.0, totalSeconds);
+                ok ? "ok  " : "FAIL", port.blocks, measured, wire, wire > 0 ? measured / wire : 0.0,
+                totalSeconds);
 }
 
 bool waitFor(const std::function<bool()>& done) {

@@ -18,9 +18,8 @@ std::shared_ptr<VoiceFirmwareState> installVoiceFirmwareHandlers(SimModule& modu
                                  ++state->rateSwitches;
                                  return QByteArray();
                              }});
-    module.setHandler(0xF8, {6, [state](SimModule& m, const QByteArray&) {
-                                 return identificationAnswer(m, *state);
-                             }});
+    module.setHandler(
+        0xF8, {6, [state](SimModule& m, const QByteArray&) { return identificationAnswer(m, *state); }});
     module.setHandler(0xF9, {6, [state](SimModule&, const QByteArray& f) {
                                  state->fpgaLoads.append(std::uint8_t(f[2]));
                                  return QByteArray();

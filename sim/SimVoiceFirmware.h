@@ -15,11 +15,11 @@ namespace kt::sim {
 struct VoiceFirmwareState {
     int processor = -1; // -1: from the product (72 -> 10, 73 -> 12, 74 / 75 -> 10)
     int boot = 1;
-    int rateSwitches = 0;    // [0x55, 0xF5, 0, 0] announcements received
-    QList<int> fpgaLoads;    // third byte of each FPGA frame
-    int rawPage = 0;         // page of the next raw block
-    int rawBlocks = 0;       // raw blocks received
-    int wrongAnswerAt = -1;  // fault: answer raw block number N (0-based) with a wrong number
+    int rateSwitches = 0;   // [0x55, 0xF5, 0, 0] announcements received
+    QList<int> fpgaLoads;   // third byte of each FPGA frame
+    int rawPage = 0;        // page of the next raw block
+    int rawBlocks = 0;      // raw blocks received
+    int wrongAnswerAt = -1; // fault: answer raw block number N (0-based) with a wrong number
 };
 
 std::shared_ptr<VoiceFirmwareState> installVoiceFirmwareHandlers(SimModule& module);

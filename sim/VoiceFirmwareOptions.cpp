@@ -8,12 +8,12 @@
 namespace kt::sim {
 
 namespace {
-const QCommandLineOption kProcessor("processor",
-                                    "Processor code of the identification answer (10, 11, 12; default by product).",
-                                    "P", "-1");
+const QCommandLineOption
+    kProcessor("processor", "Processor code of the identification answer (10, 11, 12; default by product).",
+               "P", "-1");
 const QCommandLineOption kBoot("boot", "Boot loader number of the identification answer.", "N", "1");
-const QCommandLineOption kWrongRawAnswer("wrong-raw-answer", "Answer raw block N (0-based) with a wrong number.",
-                                         "N", "-1");
+const QCommandLineOption kWrongRawAnswer("wrong-raw-answer",
+                                         "Answer raw block N (0-based) with a wrong number.", "N", "-1");
 } // namespace
 
 QList<QCommandLineOption> voiceFirmwareOptions() {

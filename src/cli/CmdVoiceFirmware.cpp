@@ -81,10 +81,11 @@ struct Session {
         engine->startTimers(tickMs);
         timeout = opt.timeoutSeconds;
         bool answered = false;
-        if (!runUntil([&] { return answered; }, [&] {
-                QObject::connect(engine.get(), &Engine::versionReceived, [&] { answered = true; });
-                engine->startVersionQuery();
-            }))
+        if (!runUntil([&] { return answered; },
+                      [&] {
+                          QObject::connect(engine.get(), &Engine::versionReceived, [&] { answered = true; });
+                          engine->startVersionQuery();
+                      }))
             return fail(NoModule, QStringLiteral("the module did not answer the version query"));
         return 0;
     }
@@ -155,7 +156,8 @@ int voice(const Options& opt) {
     const QString file = args[2];
     {
         QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return fail(BadFile, QStringLiteral("%1: %2").arg(file, f.errorString()));
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(BadFile, QStringLiteral("%1: %2").arg(file, f.errorString()));
         if (findDataTag(f.read(259)) < 0)
             return fail(BadFile, file + ": Rossz formátum (no \"data\" chunk in the first 256 bytes)");
     }
@@ -173,8 +175,7 @@ int voice(const Options& opt) {
     std::fputs("\n", stderr);
     if (!started) return BadFile; // the reason is on stderr already
     if (!done || !outcome) return fail(NoModule, "voice upload: no answer from the module");
-    if (!outcome->first)
-        return fail(NoModule, "voice upload failed: " + outcome->second);
+    if (!outcome->first) return fail(NoModule, "voice upload failed: " + outcome->second);
     std::fprintf(stderr, "voice upload: %d blocks acknowledged\n", s.engine->voice.blocksAcknowledged);
     return Ok;
 }
@@ -211,13 +212,14 @@ int firmware(const Options& opt) {
     const bool noVoiceMenu = args.removeAll("--no-voice-menu") > 0;
     const bool info = sub == QLatin1String("info") && args.size() == 1 && !force && !noVoiceMenu;
     const bool download = sub == QLatin1String("download") && args.size() == 1;
-    if (!info && !download) return fail(Usage, "usage: firmware info | firmware download [--force] [--no-voice-menu]");
+    if (!info && !download)
+        return fail(Usage, "usage: firmware info | firmware download [--force] [--no-voice-menu]");
     if (int rc = s.connect(opt)) return rc;
 
     NoAudio audio;
-    VoicePage voicePage(s.m, *s.engine, s.dialogs, audio, opt.startDir,
-                        [&s] { return s.settings->read("Language").isEmpty() ? QStringLiteral("0")
-                                                                              : s.settings->read("Language"); });
+    VoicePage voicePage(s.m, *s.engine, s.dialogs, audio, opt.startDir, [&s] {
+        return s.settings->read("Language").isEmpty() ? QStringLiteral("0") : s.settings->read("Language");
+    });
     FirmwareWindow window(*s.engine, s.dialogs, *s.settings, &voicePage);
     if (!identifyProcessor(s, window) || s.engine->firmware.moduleHardware == 0)
         return fail(NoModule, "firmware: the module did not answer the processor identification");
@@ -227,19 +229,23 @@ int firmware(const Options& opt) {
         return Ok;
     }
     const int code = s.engine->firmware.processorCode;
-    if (code == 0) return fail(BadFile, "firmware download: FAULT FIRMWARE (the processor is not recognised)");
+    if (code == 0)
+        return fail(BadFile, "firmware download: FAULT FIRMWARE (the processor is not recognised)");
     QString error;
     if (!FirmwareStore(FirmwareStore::folderFrom(*s.settings)).load(code, &error))
         return fail(BadFile, "firmware download: " + error);
     if (!o["downloadAllowed"].toBool() && !force)
-        return fail(BadFile, QStringLiteral("firmware download: Nincs elérhető új Firmware! The stored image (%1) is "
-                                            "older than the module's firmware %2; --force sends it anyway")
-                                 .arg(o["stored"].toInt())
-                                 .arg(o["firmware"].toInt()));
+        return fail(BadFile,
+                    QStringLiteral("firmware download: Nincs elérhető új Firmware! The stored image (%1) is "
+                                   "older than the module's firmware %2; --force sends it anyway")
+                        .arg(o["stored"].toInt())
+                        .arg(o["firmware"].toInt()));
     window.form().setChecked("CheckBox1", noVoiceMenu);
 
     std::optional<std::pair<bool, QString>> outcome;
-    QObject::connect(&window, &FirmwareWindow::finished, [&](bool ok, const QString& text) { outcome = {ok, text}; });
+    QObject::connect(&window, &FirmwareWindow::finished, [&](bool ok, const QString& text) {
+        outcome = {ok, text};
+    });
     QString phase;
     QObject::connect(&window.form(), &FormModel::changed, [&](const QString& n) {
         FormModel& w = window.form();
@@ -263,11 +269,13 @@ int firmware(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND("voice", "voice upload SLOT FILE.wav [--tick-ms N]  upload a voice message (SLOT 1-7, siren, dtmf, menu)",
-               voice);
-KT_CLI_COMMAND("firmware",
-               "firmware info | firmware download [--force] [--no-voice-menu]  identify the processor or download "
-               "the stored firmware",
-               firmware);
+KT_CLI_COMMAND(
+    "voice", "voice upload SLOT FILE.wav [--tick-ms N]  upload a voice message (SLOT 1-7, siren, dtmf, menu)",
+    voice);
+KT_CLI_COMMAND(
+    "firmware",
+    "firmware info | firmware download [--force] [--no-voice-menu]  identify the processor or download "
+    "the stored firmware",
+    firmware);
 
 } // namespace kt::cli

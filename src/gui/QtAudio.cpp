@@ -84,7 +84,8 @@ void QtAudio::stop(int slot) {
 
 QString QtAudio::startRecording(int slot, const QString& file) {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
-    if (input.isNull()) return QStringLiteral("Nincs hangbemenet (mikrofon) ezen a gépen: felvétel nem lehetséges.");
+    if (input.isNull())
+        return QStringLiteral("Nincs hangbemenet (mikrofon) ezen a gépen: felvétel nem lehetséges.");
     const QAudioFormat format = recordingFormat();
     if (!input.isFormatSupported(format))
         return QStringLiteral("A hangbemenet nem tud 8 kHz, 8 bites, egycsatornás felvételt készíteni.");

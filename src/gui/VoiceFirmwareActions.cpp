@@ -15,8 +15,9 @@ void attachVoiceFirmware(ModuleWindowHost& host) {
     ModuleWindow& window = host.window();
     Engine& engine = host.engine();
     auto* audio = new QtAudio(&host);
-    auto* voice = new VoicePage(host.data(), engine, host.dialogs(), *audio, host.startDir(),
-                                [&window] { return window.language(); }, &host);
+    auto* voice = new VoicePage(
+        host.data(), engine, host.dialogs(), *audio, host.startDir(), [&window] { return window.language(); },
+        &host);
     for (const auto& [name, action] : voice->actions())
         window.setAction(name, action);
 

@@ -93,9 +93,8 @@ bool VoicePage::uploadSlot(int slot) {
     const QString field = m_form.text(slotEdit(slot));
     if (field.isEmpty()) return false;
     m_audio.stop(slot); // the player lets go of its file
-    const QString path = field == kInternal
-                             ? voiceTargetFile(VoiceTarget(slot - 1), m_startDir, QString())
-                             : field;
+    const QString path =
+        field == kInternal ? voiceTargetFile(VoiceTarget(slot - 1), m_startDir, QString()) : field;
     m_engine.voice.allDownload = false;
     return startVoiceUpload(m_engine, path, VoiceTarget(slot - 1));
 }
@@ -166,7 +165,8 @@ void VoicePage::allDownloadTick() {
 // --- header editor --------------------------------------------------------------------------------
 
 void VoicePage::editHeader() {
-    const QString header = m_dialogs.openFileName(QStringLiteral("fejléc file (*.csv)"), QStringLiteral("csv"));
+    const QString header =
+        m_dialogs.openFileName(QStringLiteral("fejléc file (*.csv)"), QStringLiteral("csv"));
     if (header.isEmpty()) return;
     const QString error = applyVoiceHeader(menuFile(), header);
     if (!error.isEmpty()) message(error);

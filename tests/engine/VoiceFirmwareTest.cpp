@@ -111,7 +111,8 @@ TEST_P(VoiceUploads, ModuleHoldsTheAudioWithTheEndMark) {
     EXPECT_EQ(port.baudRate(), kNormalBaud);
     if (raw) {
         ASSERT_FALSE(framesWith(0xFA).isEmpty());
-        EXPECT_EQ(framesWith(0xFA).first(), buildFrame(0x00, 0xFA, target.firstPage >> 8, target.firstPage & 0xFF));
+        EXPECT_EQ(framesWith(0xFA).first(),
+                  buildFrame(0x00, 0xFA, target.firstPage >> 8, target.firstPage & 0xFF));
         EXPECT_TRUE(framesWith(0xF6).isEmpty());
     } else {
         EXPECT_EQ(framesWith(0xF6).size(), c.expectedBlocks);
@@ -227,7 +228,8 @@ TEST_F(VoiceFirmware, HeaderEditorWritesTheTableOverTheFirstAudioBytes) {
     EXPECT_EQ(std::uint8_t(after[start + 2 * 5 + 1]), (5 * 300) & 0xFF);
     EXPECT_TRUE(sameBytes(after.mid(start + 256), audio.mid(256)));
 
-    for (const QByteArray& bad : {QByteArray("DEC\n1\n"), QByteArray("HEX\n1\n2\n"), "HEX\nabc\n" + csv.mid(6)}) {
+    for (const QByteArray& bad :
+         {QByteArray("DEC\n1\n"), QByteArray("HEX\n1\n2\n"), "HEX\nabc\n" + csv.mid(6)}) {
         ASSERT_TRUE(writeFile(dir.filePath("bad.csv"), bad));
         EXPECT_EQ(applyVoiceHeader(menu, dir.filePath("bad.csv")), "ERROR, hibás file");
     }
@@ -281,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"gatewis", 10, 75, 88, 88, 88, 14, "Processor: J10/ KT-GATEWIS", true, false},
                       IdCase{"short_text_29", 12, 73, 99, 29, 10, 12, "Processor: K22", true, false},
                       IdCase{"short_text_68", 10, 72, 99, 68, 10, 10, "Processor: J10", true, false},
-                      IdCase{"nothing_stored", 10, 74, 88, 88, std::nullopt, 13, "Processor: J10/Harvell", true,
-                             false},
+                      IdCase{"nothing_stored", 10, 74, 88, 88, std::nullopt, 13, "Processor: J10/Harvell",
+                             true, false},
                       IdCase{"unknown", 13, 74, 88, 88, 88, 0, "Processor: ???", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 // The voice page's logic with a fake audio device: the players' record, stop and play, the slot
 // uploads and "ALL download" against ktsim's module in-process.
+#include "windows/VoicePage.h"
 #include "../support/FakePort.h"
 #include "../support/VoiceFiles.h"
 #include "SimModule.h"
@@ -10,7 +11,6 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "windows/AudioDevice.h"
-#include "windows/VoicePage.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -154,7 +154,8 @@ TEST_F(VoicePageTest, AllDownloadRunsItsStepsInOrder) {
     QStringList captions;
     for (int i = 0; i < 40 && (page.allDownloadStep() != 0 || captions.isEmpty()); ++i) {
         page.allDownloadTick();
-        if (captions.value(captions.size() - 1) != m.form.caption("Button24")) captions << m.form.caption("Button24");
+        if (captions.value(captions.size() - 1) != m.form.caption("Button24"))
+            captions << m.form.caption("Button24");
         runEngine(3000);
     }
     EXPECT_EQ(captions, (QStringList{"1_main", "2_DTMF", "3_Sziréna", "4_Hangmenü", "ALL download"}));

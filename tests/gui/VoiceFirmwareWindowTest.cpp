@@ -2,10 +2,10 @@
 // a slot upload from "Hangok", the firmware window's "Download Start", and the players followed by a
 // file dialog. Message boxes and file dialogs that open are closed and counted, so nothing can wait
 // for a user.
+#include "app/Launcher.h"
 #include "form/Settings.h"
 #include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
-#include "app/Launcher.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
 #include "support/ByteAssertions.h"

@@ -52,8 +52,8 @@ protected:
                                  args + QStringList{"--tick-ms", "5"});
         if (!p.waitForFinished(60000)) p.kill();
         p.waitForFinished();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     void writeStore(int code, int version, const QByteArray& image) {
         ASSERT_TRUE(QDir().mkpath(store));
@@ -61,10 +61,11 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(("[General]\nFirmwareDir=" + store + "\n").toUtf8());
         ini.close();
-        ASSERT_TRUE(writeFile(store + "/firmware.ini", QStringLiteral("[%1]\nfile=image.hex\nversion=%2\nlabel=test\n")
-                                                           .arg(code)
-                                                           .arg(version)
-                                                           .toUtf8()));
+        ASSERT_TRUE(writeFile(store + "/firmware.ini",
+                              QStringLiteral("[%1]\nfile=image.hex\nversion=%2\nlabel=test\n")
+                                  .arg(code)
+                                  .arg(version)
+                                  .toUtf8()));
         ASSERT_TRUE(writeFile(store + "/image.hex", imageText(image, 32)));
     }
 };

@@ -252,7 +252,10 @@ void declareFirmwareWindow(FormModel& f) {
         {.name = "Button1", .kind = Kind::Button, .caption = "Download Start", .enabled = false},
         {.name = "BitBtn3", .kind = Kind::Button, .caption = "Kilépés"},
         {.name = "ProgressBar1", .kind = Kind::ProgressBar, .max = 255},
-        {.name = "CheckBox1", .kind = Kind::CheckBox, .caption = "Voice menu download disabled", .def = false},
+        {.name = "CheckBox1",
+         .kind = Kind::CheckBox,
+         .caption = "Voice menu download disabled",
+         .def = false},
         {.name = "Button2", .kind = Kind::Button, .caption = "Voice MENU", .visible = false},
         {.name = "Timer1", .kind = Kind::Timer, .def = 300, .enabled = false},
     };
@@ -264,10 +267,12 @@ ProcessorId identifyProcessor(int p, int t, const QStringList& modelNames, bool 
     if (p == 11) return {11, QStringLiteral("Processor: J11"), false};
     if (p == 10 && t == 'J') return {13, QStringLiteral("Processor: J10/Harvell"), !shortTexts};
     if (p == 10 && t == 'H')
-        return {10, shortTexts ? QStringLiteral("Processor: J10") : QStringLiteral("Processor: J10/ ") + name(72),
+        return {10,
+                shortTexts ? QStringLiteral("Processor: J10") : QStringLiteral("Processor: J10/ ") + name(72),
                 !shortTexts};
     if (p == 12 && t == 'I')
-        return {12, shortTexts ? QStringLiteral("Processor: K22") : QStringLiteral("Processor: K22/ ") + name(73),
+        return {12,
+                shortTexts ? QStringLiteral("Processor: K22") : QStringLiteral("Processor: K22/ ") + name(73),
                 !shortTexts};
     if (p == 10 && t == 'K' && !shortTexts) return {14, QStringLiteral("Processor: J10/ ") + name(75), true};
     return {};
@@ -294,7 +299,7 @@ std::optional<QByteArray> decodeFirmwareText(const QByteArray& text, QString* er
         int value = 0;
         for (int k = 0; k < found; ++k) {
             const char c = digits[k];
-            const int nibble = c >= '0' && c <= '9' ? c - '0'
+            const int nibble = c >= '0' && c <= '9'   ? c - '0'
                                : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                       : -1;

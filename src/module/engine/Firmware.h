@@ -27,7 +27,7 @@ struct FirmwareDownload {
 
     FormModel window{"TQ7Form9"};
     QByteArray image = QByteArray(kFirmwareImageSize, char(0xFF)); // the decoded image
-    int processorCode = 0; // 10..14, 0 = none recognised
+    int processorCode = 0;                                         // 10..14, 0 = none recognised
     int moduleFirmware = 0;
     int moduleHardware = 0; // the product letter of the answer ('H' .. 'K')
     int moduleBoot = 0;
@@ -36,7 +36,7 @@ struct FirmwareDownload {
     bool blockOrderError = false;
     bool fpgaVariantB = false;
     int fpgaRepeat = 0;
-    bool firmwareFlow = false; // the version query belongs to a firmware download
+    bool firmwareFlow = false;          // the version query belongs to a firmware download
     std::optional<int> comparedVersion; // stored version the identification compared, if any
 
     // The version of the stored image for a processor code; empty when the store has none.

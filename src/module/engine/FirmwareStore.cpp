@@ -78,7 +78,9 @@ std::optional<QByteArray> FirmwareStore::load(int processorCode, QString* error)
         return std::nullopt;
     }
     if (f.size() > kMaxTextSize) {
-        if (error) *error = QStringLiteral("%1: the image is larger than %2 bytes").arg(e->file).arg(kFirmwareImageSize);
+        if (error)
+            *error =
+                QStringLiteral("%1: the image is larger than %2 bytes").arg(e->file).arg(kFirmwareImageSize);
         return std::nullopt;
     }
     QString why;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kBlockFrameVersion = 82; // below: raw blocks without header
 constexpr int kHighRateVersion = 86;
-constexpr int kMaxSends = 10;   // sends of one block frame before the upload gives up
+constexpr int kMaxSends = 10; // sends of one block frame before the upload gives up
 constexpr int kBlock = 256;
 constexpr int kTagWindow = 256; // "data" must begin within the first 256 bytes
 
@@ -36,8 +36,8 @@ const std::array<VoiceTargetInfo, 10> kTargets{{
     {0x600, 255},
     {0x700, 255},
     {0x800, 255},
-    {0xF00, 255},  // siren
-    {0xFE0, 255},  // DTMF
+    {0xF00, 255},   // siren
+    {0xFE0, 255},   // DTMF
     {0x2000, 4351}, // voice menu
 }};
 
@@ -99,7 +99,8 @@ void awaitFinalAck(Engine& e) {
 }
 
 void showBadTransfer(Engine& e) {
-    if (e.voice.blockOrderError) e.dialogs().message(e.msg("msgBadTransfer", QStringLiteral("Hibás átvitel")));
+    if (e.voice.blockOrderError)
+        e.dialogs().message(e.msg("msgBadTransfer", QStringLiteral("Hibás átvitel")));
 }
 
 // --- 1000: start --------------------------------------------------------------------------------
@@ -355,7 +356,8 @@ bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool f
     if (target == VoiceTarget::Menu && f.has("PageControl1")) {
         // The "Hangok" page shows the progress.
         const QStringList sheets = tabSheetsOf(f, QStringLiteral("PageControl1"));
-        if (const int i = int(sheets.indexOf(QStringLiteral("TabSheet22"))); i >= 0) f.setIndex("PageControl1", i);
+        if (const int i = int(sheets.indexOf(QStringLiteral("TabSheet22"))); i >= 0)
+            f.setIndex("PageControl1", i);
     }
     f.setRange("Gauge1", 0, int(v.file->size() / kBlock));
     f.setValue("Gauge1", 0);

@@ -46,10 +46,10 @@ struct VoiceUpload {
     int voiceAckCounter = 0; // expected answer to the next raw block
     bool blockOrderError = false;
     std::unique_ptr<QFile> file;
-    bool forFirmware = false;  // the voice menu that ends a firmware download
-    bool allDownload = false;  // a step of "ALL download" (named in the error message)
-    int blocksSent = 0;        // distinct blocks sent
-    int blocksAcknowledged = 0; // ... and acknowledged correctly
+    bool forFirmware = false;     // the voice menu that ends a firmware download
+    bool allDownload = false;     // a step of "ALL download" (named in the error message)
+    int blocksSent = 0;           // distinct blocks sent
+    int blocksAcknowledged = 0;   // ... and acknowledged correctly
     bool finalAckPending = false; // the end block went out as the upload ended
     bool failed = false;
     int generation = 0; // tells a late time-out from the upload that set it
