@@ -97,12 +97,17 @@ TEST_P(VoiceUploads, ModuleHoldsTheAudioWithTheEndMark) {
     module.firmware = c.firmware;
     const bool raw = c.firmware < 82;
     const VoiceTargetInfo target = voiceTargetInfo(c.target);
-    const QByteArray audio = patternAudio(c.audioBytes);
+    const QByteArray audio = patternAudio(c.audioBytes, 155); // 0xFF at offset 100 of every block
     ASSERT_TRUE(startVoiceUpload(e, wave(audio, "voice.wav", 40), c.target));
     runUpload();
     ASSERT_TRUE(outcome && outcome->first) << qPrintable(outcome ? outcome->second : QString("no outcome"));
     const QByteArray expected = expectedVoiceMemory(audio, raw ? 253 : 247, target.blockLimit);
     EXPECT_EQ(expected.size(), c.expectedBlocks * 256);
+    // Full blocks carry no 0xFF; the end block carries the audio's own 0xFF where it has one.
+    EXPECT_FALSE(expected.left((c.expectedBlocks - 1) * 256).contains(char(0xFF)));
+    if (c.audioBytes % 256 > 100) {
+        EXPECT_EQ(expected[(c.expectedBlocks - 1) * 256 + 100], char(0xFF));
+    }
     EXPECT_TRUE(sameBytes(memoryAt(target.firstPage, expected.size()), expected));
     // Nothing beyond: the page after the upload is untouched.
     EXPECT_EQ(memoryAt(target.firstPage + c.expectedBlocks, 256), QByteArray(256, '\0'));
@@ -123,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     Engine, VoiceUploads,
     ::testing::Values(VoiceCase{"frames_short_end", 88, 3 * 256 + 100, VoiceTarget::Slot2, 4},
                       VoiceCase{"frames_exact_multiple", 88, 3 * 256, VoiceTarget::Slot3, 4},
+                      // The end block's audio holds a 0xFF, which it keeps.
+                      VoiceCase{"frames_short_block_keeps_ff", 88, 3 * 256 + 250, VoiceTarget::Slot2, 4},
+                      VoiceCase{"raw_short_block_keeps_ff", 75, 256 + 250, VoiceTarget::Slot2, 2},
                       VoiceCase{"frames_slot1_limit_511", 88, 520 * 256, VoiceTarget::Slot1, 511},
                       VoiceCase{"frames_slot7_limit_255", 88, 300 * 256, VoiceTarget::Slot7, 255},
                       VoiceCase{"frames_exact_at_limit", 88, 255 * 256, VoiceTarget::Siren, 255},
