@@ -482,6 +482,8 @@ void ModuleWindow::prepareSpecialWidgets() {
         if (auto* edit = findChild<QLineEdit*>(n)) {
             edit->setReadOnly(true);
             edit->setCursor(Qt::PointingHandCursor);
+            // The path shares its line with the player's three buttons and the upload button.
+            edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 28);
             edit->installEventFilter(this);
         }
     }
