@@ -20,6 +20,7 @@
 #include "module/engine/CommandTable.h"
 #include "module/engine/Firmware.h"
 #include "module/engine/Voice.h"
+#include "module/engine/Maintenance.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -80,6 +81,7 @@ public:
     int blinkCounter = 0;
     VoiceUpload voice;         // voice message upload (1000, 1001)
     FirmwareDownload firmware; // firmware download (1099..1102) and the firmware window's model
+    MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
 
     // --- what the main window hands over ---
     bool portReleased = true;  // the main window has closed its port
@@ -117,6 +119,11 @@ public:
     void sendReadByte();
     void sendWriteByte();
     void resetReceive();
+    // Opens the port for a frame sent outside a command (developer frames); the tick closes it again
+    // once the wait has run out.
+    void openPortNow() {
+        if (!portActive) openPort();
+    }
     void setNormalRate();
     void setHighRate();
     bool highRate() const;
