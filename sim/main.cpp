@@ -5,6 +5,7 @@
 #include "SimModule.h"
 #include "StoreFault.h"
 #include "TransferOptions.h"
+#include "VoiceFirmwareOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
     parser.addOptions(kt::sim::storeFaultOptions());
+    parser.addOptions(kt::sim::voiceFirmwareOptions());
     parser.addOptions(kt::sim::gsmOptions());
     parser.process(app);
 
@@ -66,8 +68,11 @@ int main(int argc, char** argv) {
     }
 
     kt::sim::PtyServer server(module);
-    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error) ||
-                       !kt::sim::setUpStoreFault(parser, module, &error)) {
+    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (QString error; !kt::sim::setUpVoiceFirmware(parser, module, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }
@@ -75,6 +80,11 @@ int main(int argc, char** argv) {
     const auto gsm = kt::sim::setUpGsmSide(parser, module, server, &gsmError);
     if (!gsm) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(gsmError));
+        return 1;
+    }
+    // Last: it wraps the write handlers the other sides leave in place.
+    if (QString error; !kt::sim::setUpStoreFault(parser, module, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }
     if (!server.start(parser.value(linkOpt))) {

@@ -9,7 +9,6 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -33,7 +31,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -485,6 +482,8 @@ void ModuleWindow::prepareSpecialWidgets() {
         if (auto* edit = findChild<QLineEdit*>(n)) {
             edit->setReadOnly(true);
             edit->setCursor(Qt::PointingHandCursor);
+            // The path shares its line with the player's three buttons and the upload button.
+            edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 28);
             edit->installEventFilter(this);
         }
     }
@@ -562,8 +561,6 @@ void ModuleWindow::onClicked(const QString& name) {
         for (int i = 0; i < kLanguageItems.size(); ++i)
             m_data.form.setChecked(kLanguageItems[i], i == lang);
         emit languageChosen();
-    } else if (name.startsWith(QLatin1String("MediaPlayer"))) {
-        playSlot(name.mid(11).toInt());
     } else if (m_engine) {
         if (name == "BitBtn2" || name == "Olvass1") {
             m_engine->startRead();
@@ -582,22 +579,6 @@ void ModuleWindow::onClicked(const QString& name) {
 void ModuleWindow::imageShown() {
     // The selected event shows its recipients as the image has them now.
     m_contactId->selectEventRow(m_data.form.index(QStringLiteral("StringGrid3")));
-}
-
-void ModuleWindow::playSlot(int slot) {
-    const QStringList& edits = EditingRules::voiceSlotEdits();
-    if (slot < 1 || slot > edits.size()) return;
-    // A chosen file plays as chosen; "Internal" (or nothing) is the slot's own recording.
-    QString path = m_data.form.text(edits[slot - 1]);
-    if (!QFileInfo(path).isFile()) path = QDir(m_startDir).filePath(QStringLiteral("sound%1.wav").arg(slot));
-    if (!QFileInfo(path).isFile()) return;
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_player->setAudioOutput(new QAudioOutput(m_player));
-    }
-    m_player->stop();
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_player->play();
 }
 
 void ModuleWindow::saveConfiguration() {

@@ -12,6 +12,7 @@ void declareModuleWindow(FormModel& form) {
     declareEngineControls(form);
     declarePageControls(form);
     declareSafetyControls(form);
+    declareVoiceControls(form);
 }
 
 void declareDoorPhoneWindow(FormModel& form) {

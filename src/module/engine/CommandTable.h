@@ -38,6 +38,8 @@ void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
 void registerWriteVerifyCommands(CommandTable& table);    // 140, 141: read-back after a write
+void registerVoiceCommands(CommandTable& table);          // 0 (late block answers), 1000, 1001
+void registerFirmwareCommands(CommandTable& table);       // 1099-1102
 void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
@@ -45,6 +47,8 @@ inline void registerAllCommands(CommandTable& table) {
     registerVersionClockCommands(table);
     registerStatusCommands(table);
     registerWriteVerifyCommands(table);
+    registerVoiceCommands(table);
+    registerFirmwareCommands(table);
     registerMaintenanceCommands(table);
 }
 
