@@ -51,9 +51,12 @@ DoorPhoneWindow::DoorPhoneWindow(ModuleData& data, DoorPhone& logic, QWidget* pa
     // Head: picture, product label (its pop-up menu updates the unit's firmware), language list.
     auto* head = new QHBoxLayout;
     auto* logo = new QLabel;
-    QIcon icon = QIcon::fromTheme("phone", QIcon::fromTheme("network-wireless"));
-    if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    logo->setPixmap(icon.pixmap(40, 40));
+    // The system's picture from the desktop's icon theme; without a theme the product name stands alone.
+    const QIcon icon = QIcon::fromTheme("phone", QIcon::fromTheme("network-wireless"));
+    if (icon.isNull())
+        logo->hide();
+    else
+        logo->setPixmap(icon.pixmap(40, 40));
     head->addWidget(logo);
     auto* product = static_cast<QLabel*>(make("Label12"));
     QFont big = product->font();
