@@ -1,5 +1,6 @@
 #include "gui/DoorPhoneWindow.h"
 
+#include "gui/AppIcon.h"
 #include "gui/FormView.h"
 #include "module/config/ModuleData.h"
 #include "windows/DoorPhone.h"
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,12 +51,7 @@ DoorPhoneWindow::DoorPhoneWindow(ModuleData& data, DoorPhone& logic, QWidget* pa
     // Head: picture, product label (its pop-up menu updates the unit's firmware), language list.
     auto* head = new QHBoxLayout;
     auto* logo = new QLabel;
-    // The system's picture from the desktop's icon theme; without a theme the product name stands alone.
-    const QIcon icon = QIcon::fromTheme("phone", QIcon::fromTheme("network-wireless"));
-    if (icon.isNull())
-        logo->hide();
-    else
-        logo->setPixmap(icon.pixmap(40, 40));
+    logo->setPixmap(appLogo(40, devicePixelRatioF())); // the system's logo
     head->addWidget(logo);
     auto* product = static_cast<QLabel*>(make("Label12"));
     QFont big = product->font();

@@ -3,6 +3,7 @@
 // It holds no logic: clicks and choices go to the model, where the Launcher handles them.
 
 #include "app/Launcher.h"
+#include "gui/DoorPhoneWindow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +19,6 @@ class SettingsStore;
 
 namespace kt::gui {
 
-class DoorPhoneWindow;
 class FormBinder;
 class ModuleWindowHost;
 
