@@ -438,8 +438,11 @@ TEST(DoorPhoneWithSimulator, SendWritesWhatTheWindowShowsAndReadBringsItBack) {
     ASSERT_TRUE(send->isEnabled());
     EXPECT_TRUE(window.findChild<QProgressBar*>("kijelzo")->isHidden());
 
-    type(window.findChild<QLineEdit*>("MaskEdit1"), "+36201234567");
-    type(window.findChild<QLineEdit*>("MaskEdit6"), "0630999");
+    // Apartment 1 and the backup of apartment 3; the unit's other numbers are cleared.
+    for (int k = 1; k <= 8; ++k)
+        type(window.findChild<QLineEdit*>(QString("MaskEdit%1").arg(k)), k == 1   ? "+36201234567"
+                                                                         : k == 6 ? "0630999"
+                                                                                  : "");
     setTextAccessibly(window.findChild<QLineEdit*>("Edit1"), "4321");
     window.findChild<QSlider*>("TrackBar1")->setValue(7);
     auto* nightBlock = window.findChild<QCheckBox*>("CheckBox1");
