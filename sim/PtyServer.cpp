@@ -46,6 +46,8 @@ int speedToBaud(speed_t s) {
 
 } // namespace
 
+int customLineBaud(int fd); // CustomRate.cpp
+
 PtyServer::PtyServer(SimModule& module, QObject* parent) : QObject(parent), m_module(module) {
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(300);
@@ -89,7 +91,8 @@ bool PtyServer::start(const QString& linkPath) {
 int PtyServer::lineBaud() const {
     termios t{};
     if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0) return 0;
-    return speedToBaud(::cfgetospeed(&t));
+    const int baud = speedToBaud(::cfgetospeed(&t));
+    return baud != 0 ? baud : customLineBaud(m_slave);
 }
 
 void PtyServer::onReadable() {

@@ -1,5 +1,6 @@
 // ktsim: a simulated module on a pseudo-terminal. Prints the device to open on its first output line
 // and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
+#include "EventLogOptions.h"
 #include "PtyServer.h"
 #include "SimModule.h"
 #include "TransferOptions.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
+    parser.addOptions(kt::sim::eventLogOptions());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     }
 
     kt::sim::PtyServer server(module);
-    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
+    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error) ||
+                       !kt::sim::setUpEventLogSide(parser, module, server, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "form/Settings.h"
 #include "gui/ModuleWindow.h"
 #include "gui/QtDialogs.h"
+#include "gui/SideWindows.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
@@ -51,6 +52,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     // A new language is applied by running the activation again.
     connect(m_window.get(), &ModuleWindow::languageChosen, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);
+    attachSideWindows(*this);
     connect(m_window.get(), &ModuleWindow::closed, this, [this] {
         m_engine->stopTimers();
         m_engine->currentCommand = 0;

@@ -37,11 +37,15 @@ private:
 void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 104, 110-114
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
+void registerEventLogCommands(CommandTable& table);       // 499-501, 510, 1110, 1111
+void registerMonitorCommands(CommandTable& table);        // 80, 81, 82
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
     registerVersionClockCommands(table);
     registerStatusCommands(table);
+    registerEventLogCommands(table);
+    registerMonitorCommands(table);
 }
 
 } // namespace kt

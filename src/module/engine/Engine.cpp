@@ -24,6 +24,7 @@ Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dial
       m_settings(settings), m_dialogs(dialogs) {
     txFrame.fill('\0', 6);
     declareStatusWindow(m_status);
+    declareEventLogWindow(m_eventLog);
     registerAllCommands(m_commands);
     versionGating = [this] { applyFirmwareGating(m_module, deviceSetting, &m_status); };
     newestFirmware = [](int product) { return product >= 72 && product <= 75 ? 88 : 0; };
