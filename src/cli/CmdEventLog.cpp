@@ -56,10 +56,12 @@ int runLog(const Options& opt) {
     Engine& e = s.engine();
     FormModel& w = e.eventLogWindow();
     const auto records = [&w] { return std::max(0, w.rowCount("StringGrid1") - 1); };
+    int shown = -1;
     QObject::connect(&w, &FormModel::changed, [&](const QString& name) {
-        if (name != "StringGrid1") return;
+        if (name != "StringGrid1" || records() == shown) return;
+        shown = records();
         s.keepAlive();
-        std::fprintf(stderr, "\r%d records", records());
+        std::fprintf(stderr, "\r%d records", shown);
         if (args.limit > 0 && records() >= args.limit && e.currentCommand != 0) {
             stopEventLogRead(e);
             s.finish(Ok);
