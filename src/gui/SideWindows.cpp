@@ -38,6 +38,7 @@ void SideDialog::showEvent(QShowEvent* event) {
         m_scaleApplied = true;
         if (const auto s = sideWindowScale(m_settings->read("monitor"))) {
             if (layout()) layout()->setSizeConstraint(QLayout::SetNoConstraint);
+            setMinimumSize(0, 0);
             QFont f = font();
             if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * s->numerator / s->denominator);
             setFont(f);

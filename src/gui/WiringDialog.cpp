@@ -39,7 +39,7 @@ SideDialog* createWiringDialog(WiringWindow& logic) {
 
     const auto update = [d, tabs, picture, none, &logic, &f] {
         const QString diagram = logic.diagram();
-        picture->load(diagram.isEmpty() ? QString() : diagram);
+        if (!diagram.isEmpty()) picture->load(diagram);
         picture->setVisible(!diagram.isEmpty());
         none->setVisible(diagram.isEmpty());
         tabs->setTabText(0, f.text("TabSheet1"));
