@@ -40,7 +40,7 @@ void paintIndicator(QLabel* l, const Control& c) {
 
 // Panels that are red when set and green when clear.
 void paintPanel(QLabel* l, const Control& c) {
-    l->setFixedSize(44, 22);
+    l->setFixedSize(12, 22);
     l->setStyleSheet(c.checked ? "background:#d32f2f;border-radius:4px;"
                                : "background:#2e9d3a;border-radius:4px;");
 }
@@ -90,7 +90,26 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
         }
         caption->setBuddy(pic);
         grid->addWidget(caption, r % 6, (r / 6) * 2);
-        grid->addWidget(pic, r % 6, (r / 6) * 2 + 1);
+        auto* cell = new QHBoxLayout;
+        cell->addWidget(pic);
+        // The power supply and output 2 also have a panel: red when set, green when clear.
+        const char* panel = QLatin1String(row.picture) == QLatin1String("TAPFESZkep") ? "Panel6"
+                            : QLatin1String(row.picture) == QLatin1String("Image2")   ? "Panel8"
+                                                                                      : nullptr;
+        if (panel) {
+            auto* p = new QLabel(states);
+            p->setObjectName(panel);
+            p->setAccessibleName(caption->text());
+            cell->addWidget(p);
+            const QString pname = panel;
+            const auto paint = [p, &f, pname] { paintPanel(p, f.control(pname)); };
+            paint();
+            QObject::connect(&f, &FormModel::changed, p, [paint, pname](const QString& n) {
+                if (n == pname) paint();
+            });
+        }
+        cell->addStretch();
+        grid->addLayout(cell, r % 6, (r / 6) * 2 + 1);
         const QString name = row.picture;
         const auto update = [pic, &f, name] { paintIndicator(pic, f.control(name)); };
         update();
@@ -99,23 +118,6 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
         });
         ++r;
     }
-    for (const char* panel : {"Panel6", "Panel8"}) {
-        auto* p = new QLabel(states);
-        p->setObjectName(panel);
-        auto* caption = new QLabel(
-            QString(panel) == "Panel6" ? QStringLiteral("Táp") : QStringLiteral("Kimenet 2."), states);
-        caption->setBuddy(p);
-        grid->addWidget(caption, r % 6, (r / 6) * 2);
-        grid->addWidget(p, r % 6, (r / 6) * 2 + 1);
-        const QString name = panel;
-        const auto update = [p, &f, name] { paintPanel(p, f.control(name)); };
-        update();
-        QObject::connect(&f, &FormModel::changed, p, [update, name](const QString& n) {
-            if (n == name) update();
-        });
-        ++r;
-    }
-
     // Signal strength: the gauge and the five bars.
     auto* signal = new QGroupBox(QStringLiteral("GSM térerő"), d);
     auto* sl = new QHBoxLayout(signal);
@@ -170,7 +172,12 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
     temperatureLabel->setBuddy(temperature);
     auto* temperatureRow = new QHBoxLayout;
     temperatureRow->addWidget(temperature);
-    temperatureRow->addWidget(new QLabel(QStringLiteral("°C"), d));
+    auto* degrees = new QLabel(QStringLiteral("°C"), d);
+    temperatureRow->addWidget(degrees);
+    QObject::connect(&f, &FormModel::changed, degrees, [degrees, &f](const QString& n) {
+        if (n == "Edit3") degrees->setVisible(f.visible("Edit3"));
+    });
+    degrees->setVisible(f.visible("Edit3"));
     temperatureRow->addStretch();
     texts->addRow(temperatureLabel, temperatureRow);
     texts->addRow(createWidget(f, "Label20", d));
