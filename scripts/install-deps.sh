@@ -9,6 +9,7 @@ PKGS=(
   libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth time
+  dpkg-dev desktop-file-utils appstream man-db groff-base
 )
 missing=()
 for p in "${PKGS[@]}"; do
