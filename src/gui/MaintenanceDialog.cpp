@@ -62,9 +62,11 @@ SideDialog* createMaintenanceDialog(MaintenanceWindow& logic, Engine& engine) {
         QList<QPointF> points;
         for (qsizetype i = first; i < engine.historyPoints.size(); ++i) {
             points.append(QPointF(double(i), engine.historyPoints[i].value));
+            // A run of points with the same label shows it once, at its first point.
             const QString& label = engine.historyPoints[i].label;
-            // The axis carries a point's label at its position; a category needs a unique name.
-            if (!label.isEmpty()) x->append(label + QString(int(i % 7) + 1, QChar(0x200B)), double(i));
+            if (!label.isEmpty() && (i == 0 || engine.historyPoints[i - 1].label != label) &&
+                !x->categoriesLabels().contains(label))
+                x->append(label, double(i));
         }
         series->append(points);
         x->setRange(0, std::max<double>(1, double(engine.historyPoints.size() - 1)));

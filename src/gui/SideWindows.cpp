@@ -15,6 +15,7 @@
 #include "windows/StatusWindow.h"
 
 #include <QLayout>
+#include <QWindow>
 
 namespace kt::gui {
 
@@ -25,6 +26,11 @@ SideDialog::SideDialog(const QString& objectName, SettingsStore* settings, bool 
 
 void SideDialog::showModal() {
     setWindowModality(Qt::ApplicationModal);
+    if (owner) {
+        winId(); // creates the native window, so it can be made a transient of the owner
+        if (windowHandle() && owner->windowHandle())
+            windowHandle()->setTransientParent(owner->windowHandle());
+    }
     show();
     raise();
     activateWindow();
@@ -72,10 +78,10 @@ SideWindows::SideWindows(ModuleData& data, Engine& engine, SettingsStore& settin
     m_wiringDialog = createWiringDialog(*m_wiring);
     m_windowSizeDialog = createWindowSizeDialog(*m_windowSize);
     m_contactDialog = createContactDialog(*m_contact);
-    for (SideDialog* d : {m_statusDialog, m_monitorDialog, m_eventLogDialog, m_maintenanceDialog,
-                          m_wiringDialog, m_windowSizeDialog, m_contactDialog}) {
-        d->setParent(&window, d->windowFlags() | Qt::Dialog);
-    }
+    // Windows of their own, not children of the module window: its controls are found by name, and
+    // the side windows reuse names such as "BitBtn1". They stay above it as its transients.
+    for (SideDialog* d : sideDialogs())
+        d->owner = &window;
 
     m_statusDialog->onShow = [this] { m_status->open(); };
     m_statusDialog->onClose = [this] { m_status->close(); };
@@ -112,7 +118,14 @@ SideWindows::SideWindows(ModuleData& data, Engine& engine, SettingsStore& settin
     window.setAction("NaplTrerTRLSE1", [this] { eraseEventLog(); });
 }
 
-SideWindows::~SideWindows() = default;
+SideWindows::~SideWindows() {
+    qDeleteAll(sideDialogs());
+}
+
+QList<SideDialog*> SideWindows::sideDialogs() const {
+    return {m_statusDialog, m_monitorDialog,    m_eventLogDialog, m_maintenanceDialog,
+            m_wiringDialog, m_windowSizeDialog, m_contactDialog};
+}
 
 void SideWindows::eraseEventLog() {
     if (!m_dialogs.question(m_engine.msg("msgConfirmEventDelete",

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace kt {
@@ -37,6 +39,7 @@ public:
     void showModal();
     std::function<void()> onShow;
     std::function<void()> onClose;
+    QPointer<QWidget> owner; // the window it belongs to (stays above it)
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +86,7 @@ public:
 
     // "Event DELETE": asks, then erases the module's event log and signal history.
     void eraseEventLog();
+    QList<SideDialog*> sideDialogs() const;
 
 private:
     ModuleData& m_data;
