@@ -5,13 +5,21 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+// The diagrams are resources of a static library: registered by hand, as the linker keeps only what
+// is referenced.
+static void initWiringResources() {
+    Q_INIT_RESOURCE(wiring);
+}
+
 namespace kt::gui {
 
 SideDialog* createWiringDialog(WiringWindow& logic) {
+    initWiringResources();
     FormModel& f = logic.form();
     auto* d = new SideDialog("TQ7Form4", nullptr, false);
     d->setWindowTitle(QStringLiteral("Bekötési rajz"));
@@ -20,6 +28,7 @@ SideDialog* createWiringDialog(WiringWindow& logic) {
     auto* page = new QWidget;
     auto* pl = new QVBoxLayout(page);
     auto* picture = new QSvgWidget(page);
+    picture->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
     picture->setObjectName("Image1");
     picture->setAccessibleName(QStringLiteral("Bekötési rajz"));
     auto* none = new QLabel(QStringLiteral("Ehhez a termékhez nincs bekötési rajz."), page);
@@ -39,7 +48,10 @@ SideDialog* createWiringDialog(WiringWindow& logic) {
 
     const auto update = [d, tabs, picture, none, &logic, &f] {
         const QString diagram = logic.diagram();
-        if (!diagram.isEmpty()) picture->load(diagram);
+        if (!diagram.isEmpty()) {
+            picture->load(diagram);
+            picture->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
+        }
         picture->setVisible(!diagram.isEmpty());
         none->setVisible(diagram.isEmpty());
         tabs->setTabText(0, f.text("TabSheet1"));

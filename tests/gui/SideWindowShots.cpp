@@ -1,6 +1,6 @@
 // Pictures of the status window and the event log window against ktsim (a tool, not a test):
 //   xvfb-run -a build/tests/gui/side_window_shots OUTDIR
-// writes OUTDIR/status-window.png and OUTDIR/event-log-window.png.
+// writes OUTDIR/status-window.png, OUTDIR/event-log-window.png and OUTDIR/wiring-window.png.
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "gui/ModuleWindow.h"
@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
          });
     QTest::qWait(300);
     ok = ok && side.eventLogDialog()->grab().save(QDir(out).filePath("event-log-window.png"));
+    side.eventLogDialog()->close();
+    m.productCode = 72; // product 74 has no diagram
+    window.findChild<QAction*>("Bektsirajz1")->trigger();
+    QTest::qWait(300);
+    ok = ok && side.wiringDialog()->grab().save(QDir(out).filePath("wiring-window.png"));
     std::fprintf(stderr, "%s\n", ok ? "written" : "failed");
     return ok ? 0 : 1;
 }

@@ -22,6 +22,8 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSvgRenderer>
+#include <QSvgWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,5 +223,10 @@ TEST_F(SideWindowsWithSim, MonitorSettingZeroHalvesTheScaledWindowsOnceAtTheirFi
     const QSize wiring = side->wiringDialog()->size();
     trigger("Bektsirajz1");
     EXPECT_EQ(side->wiringDialog()->size(), wiring);
+    // Product 72 shows the first diagram, loaded from the program's resources.
+    auto* diagram = side->wiringDialog()->findChild<QSvgWidget*>("Image1");
+    ASSERT_TRUE(diagram);
+    EXPECT_TRUE(diagram->renderer()->isValid());
+    EXPECT_TRUE(diagram->isVisible());
     side->wiringDialog()->close();
 }
