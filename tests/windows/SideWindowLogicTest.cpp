@@ -83,9 +83,10 @@ TEST_F(EngineFixture, EventLogOpenOfAMissingFileReportsAndKeepsTheGrid) {
 
 TEST(EventLogMap, GpsNoteBecomesTheMapQuery) {
     const QString note = "04729.341 01902.8765 131226173005012071150";
-    const QString expected = "https://maps.example.org/maps?q=047%C2%B029.341,019%C2%B002.8765+(Speed:%20012%20csomo"
-                             "%20%20GMT:%2013/12/2026%2017:30:05%20%20Altitude:%201150m%20%20Satelite:%2007)"
-                             "&iwloc=A&hl=en";
+    const QString expected =
+        "https://maps.example.org/maps?q=047%C2%B029.341,019%C2%B002.8765+(Speed:%20012%20csomo"
+        "%20%20GMT:%2013/12/2026%2017:30:05%20%20Altitude:%201150m%20%20Satelite:%2007)"
+        "&iwloc=A&hl=en";
     EXPECT_EQ(eventMapUrl("https://maps.example.org/", note).toString(QUrl::FullyEncoded), expected);
     EXPECT_TRUE(eventMapUrl("https://maps.example.org", "short").isEmpty());
     // Characters of the note cannot add query items.
