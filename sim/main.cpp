@@ -1,6 +1,7 @@
 // ktsim: a simulated module on a pseudo-terminal. Prints the device to open on its first output line
 // and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
 #include "EventLogOptions.h"
+#include "GsmOptions.h"
 #include "PtyServer.h"
 #include "SimModule.h"
 #include "TransferOptions.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
     parser.addOptions(kt::sim::eventLogOptions());
+    parser.addOptions(kt::sim::gsmOptions());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -67,6 +69,12 @@ int main(int argc, char** argv) {
     if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error) ||
                        !kt::sim::setUpEventLogSide(parser, module, server, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    QString gsmError;
+    const auto gsm = kt::sim::setUpGsmSide(parser, module, server, &gsmError);
+    if (!gsm) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(gsmError));
         return 1;
     }
     if (!server.start(parser.value(linkOpt))) {

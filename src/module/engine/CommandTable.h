@@ -39,6 +39,7 @@ void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
 void registerEventLogCommands(CommandTable& table);       // 499-501, 510, 1110, 1111
 void registerMonitorCommands(CommandTable& table);        // 80, 81, 82
+void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
@@ -46,6 +47,7 @@ inline void registerAllCommands(CommandTable& table) {
     registerStatusCommands(table);
     registerEventLogCommands(table);
     registerMonitorCommands(table);
+    registerMaintenanceCommands(table);
 }
 
 } // namespace kt

@@ -18,6 +18,7 @@
 
 #include "form/FormModel.h"
 #include "module/engine/CommandTable.h"
+#include "module/engine/Maintenance.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -77,6 +78,7 @@ public:
     bool versionFromMenu = false;
     bool newFirmwareAvailable = false;
     int blinkCounter = 0;
+    MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
 
     // --- event log and signal history (EventLog.cpp) ---
     int eventRecordNumber = 4; // number sent in the next record request
@@ -125,6 +127,11 @@ public:
     void sendReadByte();
     void sendWriteByte();
     void resetReceive();
+    // Opens the port for a frame sent outside a command (developer frames); the tick closes it again
+    // once the wait has run out.
+    void openPortNow() {
+        if (!portActive) openPort();
+    }
     void setNormalRate();
     void setHighRate();
     bool highRate() const;
