@@ -32,8 +32,9 @@ bool setUpEventLogSide(const QCommandLineParser& parser, SimModule& module, PtyS
         *error = QStringLiteral("--events, --history and --monitor-period take positive numbers");
         return false;
     }
-    // A memory file brings its own log and history unless they are asked for explicitly.
-    const bool memoryLoaded = parser.isSet(QStringLiteral("memory"));
+    // A memory file or erased memory brings its own log and history unless they are asked for.
+    const bool memoryLoaded =
+        parser.isSet(QStringLiteral("memory")) || parser.isSet(QStringLiteral("erased"));
     if (!memoryLoaded || parser.isSet(kEvents)) writeEventRecords(module, events);
     if (!memoryLoaded || parser.isSet(kHistory)) writeSignalHistory(module, history);
     // The handlers' state lives as long as the server.

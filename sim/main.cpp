@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
     }
 
     kt::sim::PtyServer server(module);
-    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error) ||
-                       !kt::sim::setUpEventLogSide(parser, module, server, &error)) {
+    if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }
@@ -75,6 +74,11 @@ int main(int argc, char** argv) {
     const auto gsm = kt::sim::setUpGsmSide(parser, module, server, &gsmError);
     if (!gsm) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(gsmError));
+        return 1;
+    }
+    // The event log and the signal history are written over the factory memory.
+    if (QString error; !kt::sim::setUpEventLogSide(parser, module, server, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }
     if (!server.start(parser.value(linkOpt))) {
