@@ -39,6 +39,8 @@ void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
 void registerVoiceCommands(CommandTable& table);          // 0 (late block answers), 1000, 1001
 void registerFirmwareCommands(CommandTable& table);       // 1099-1102
+void registerEventLogCommands(CommandTable& table);       // 499-501, 510, 1110, 1111
+void registerMonitorCommands(CommandTable& table);        // 80, 81, 82
 void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
@@ -47,6 +49,8 @@ inline void registerAllCommands(CommandTable& table) {
     registerStatusCommands(table);
     registerVoiceCommands(table);
     registerFirmwareCommands(table);
+    registerEventLogCommands(table);
+    registerMonitorCommands(table);
     registerMaintenanceCommands(table);
 }
 
