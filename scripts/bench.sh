@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (speed and memory). The transfer benchmark paces the simulator at the
-# real line rate, so it takes about 80 s; pass --quick to leave it out.
+# real line rate, so it takes about 80 s, the event log benchmark about 11 s; pass --quick to leave both
+# out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -11,6 +12,8 @@ for b in bench_launch bench_config_file bench_module_window bench_voice_firmware
   /usr/bin/time -f "peak memory: %M KiB" "$B/$b"
 done
 if [ "${1:-}" != "--quick" ]; then
+  echo "== bench_event_log"
+  /usr/bin/time -f "peak memory: %M KiB" "$B/bench_event_log"
   echo "== bench_transfer"
   /usr/bin/time -f "peak memory: %M KiB" "$B/bench_transfer"
 fi

@@ -51,7 +51,13 @@ bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyS
     f.seed = parser.value(kSeed).toUInt(&ok[6]);
     f.pace = parser.isSet(kPace);
     ok[7] = true;
-    if (parser.isSet(kStatus)) {
+    if (!parser.isSet(kStatus)) {
+        // A module at rest: inputs 1 and 3 closed, on its home network, no GSM error, signal 21, power
+        // present, memory good, clock 18:40, 23 °C.
+        const std::array<std::uint8_t, 16> idle{0x05, 1,  0, 21, 0x82, '1', '8',  '4',
+                                                '0',  23, 0, 0,  0,    0,   0xFF, 0};
+        state->status = idle;
+    } else {
         const QByteArray status = QByteArray::fromHex(parser.value(kStatus).toLatin1());
         ok[7] = status.size() == 16;
         for (int i = 0; ok[7] && i < 16; ++i)

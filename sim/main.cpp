@@ -1,5 +1,6 @@
 // ktsim: a simulated module on a pseudo-terminal. Prints the device to open on its first output line
 // and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
+#include "EventLogOptions.h"
 #include "GsmOptions.h"
 #include "PtyServer.h"
 #include "SimModule.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     parser.addOptions(kt::sim::transferOptions());
     parser.addOptions(kt::sim::storeFaultOptions());
     parser.addOptions(kt::sim::voiceFirmwareOptions());
+    parser.addOptions(kt::sim::eventLogOptions());
     parser.addOptions(kt::sim::gsmOptions());
     parser.process(app);
 
@@ -80,6 +82,11 @@ int main(int argc, char** argv) {
     const auto gsm = kt::sim::setUpGsmSide(parser, module, server, &gsmError);
     if (!gsm) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(gsmError));
+        return 1;
+    }
+    // The event log and the signal history are written over the factory memory.
+    if (QString error; !kt::sim::setUpEventLogSide(parser, module, server, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }
     // Last: it wraps the write handlers the other sides leave in place.

@@ -7,6 +7,7 @@
 #include "gui/QtDialogs.h"
 #include "gui/SafetyWindows.h"
 #include "gui/VoiceFirmwareActions.h"
+#include "gui/SideWindows.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
@@ -57,6 +58,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     connect(m_window.get(), &ModuleWindow::languageChosen, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);
     attachVoiceFirmware(*this);
+    attachSideWindows(*this);
     connect(m_window.get(), &ModuleWindow::closed, this, [this] {
         m_engine->stopTimers();
         m_engine->currentCommand = 0;

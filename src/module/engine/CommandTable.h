@@ -40,6 +40,8 @@ void registerStatusCommands(CommandTable& table);         // 5
 void registerWriteVerifyCommands(CommandTable& table);    // 140, 141: read-back after a write
 void registerVoiceCommands(CommandTable& table);          // 0 (late block answers), 1000, 1001
 void registerFirmwareCommands(CommandTable& table);       // 1099-1102
+void registerEventLogCommands(CommandTable& table);       // 499-501, 510, 1110, 1111
+void registerMonitorCommands(CommandTable& table);        // 80, 81, 82
 void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
@@ -49,6 +51,8 @@ inline void registerAllCommands(CommandTable& table) {
     registerWriteVerifyCommands(table);
     registerVoiceCommands(table);
     registerFirmwareCommands(table);
+    registerEventLogCommands(table);
+    registerMonitorCommands(table);
     registerMaintenanceCommands(table);
 }
 

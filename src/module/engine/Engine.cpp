@@ -25,6 +25,7 @@ Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dial
       m_settings(settings), m_dialogs(dialogs) {
     txFrame.fill('\0', 6);
     declareStatusWindow(m_status);
+    declareEventLogWindow(m_eventLog);
     registerAllCommands(m_commands);
     versionGating = [this] { applyFirmwareGating(m_module, deviceSetting, &m_status); };
     // The firmware store is read when asked, so images added while the program runs count.

@@ -84,6 +84,16 @@ public:
     FirmwareDownload firmware; // firmware download (1099..1102) and the firmware window's model
     MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
 
+    // --- event log and signal history (EventLog.cpp) ---
+    int eventRecordNumber = 4; // number sent in the next record request
+    int historyPage = 0;       // signal history page counter (module page 0x3000 + historyPage)
+    int historyPointCount = 0; // points added to the chart
+    struct HistoryPoint {
+        int value = 0; // signal strength 0..31
+        QString label; // axis label of the point ("" = none)
+    };
+    QList<HistoryPoint> historyPoints; // the first series of the maintenance window's chart
+
     // --- what the main window hands over ---
     bool portReleased = true;  // the main window has closed its port
     bool usbConnection = true; // connection kind "USB" (else Bluetooth)
@@ -103,7 +113,8 @@ public:
     CommPort& port() { return m_port; }
     Dialogs& dialogs() { return m_dialogs; }
     SettingsStore& settings() { return m_settings; }
-    FormModel& statusWindow() { return m_status; } // TQ7Form2, filled by command 5
+    FormModel& statusWindow() { return m_status; }     // TQ7Form2, filled by command 5
+    FormModel& eventLogWindow() { return m_eventLog; } // Tq7Form5, filled by command 501
     const CommandTable& commands() const { return m_commands; }
     CommandTable& commands() { return m_commands; }
 
@@ -213,6 +224,13 @@ signals:
     void fullWriteDone();
     // The read-back after a write differs from what was sent (see verifyMismatches).
     void verifyFailed();
+    // Event log readout ended (end mark or record limit); signal history readout ended.
+    void eventLogFinished();
+    void historyFinished();
+    // Points from index `first` on were added to historyPoints.
+    void historyPointsAdded(int first);
+    // Command 82: what the module sent while monitoring, as received.
+    void monitorTextReceived(const QByteArray& bytes);
 
 private:
     void openPort();
@@ -224,6 +242,7 @@ private:
     SettingsStore& m_settings;
     Dialogs& m_dialogs;
     FormModel m_status{"TQ7Form2"};
+    FormModel m_eventLog{"Tq7Form5"};
     CommandTable m_commands;
     QTimer m_adas;
     QTimer m_secondTimers;
@@ -235,5 +254,7 @@ void bindImageCodec(Engine& engine);
 
 // Declares the controls of the module status window TQ7Form2.
 void declareStatusWindow(FormModel& form);
+// Declares the controls of the event log window Tq7Form5.
+void declareEventLogWindow(FormModel& form);
 
 } // namespace kt

@@ -108,6 +108,18 @@ QString gaugeColour(int v) {
     return QStringLiteral("red");
 }
 
+} // namespace
+
+QString statusNetworkText(int v) {
+    return networkText(v);
+}
+
+QString statusGsmStateText(int v) {
+    return gsmStateText(v);
+}
+
+namespace {
+
 void stepStatus(Engine& e) {
     e.sendReadByte();
 }

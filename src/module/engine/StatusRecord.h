@@ -12,4 +12,8 @@ namespace kt {
 void showStatusRecord(FormModel& statusWindow, int productCode, int firmwareVersion,
                       const std::array<std::uint8_t, 16>& record);
 
+// The texts of the network registration (byte 1) and the GSM state (byte 2) of a status record.
+QString statusNetworkText(int value);
+QString statusGsmStateText(int value);
+
 } // namespace kt

@@ -50,6 +50,7 @@ void declareStatusWindow(FormModel& form) {
         label("LABBE11", "BE", false),
         {.name = "StatusBar1", .kind = Kind::StatusBar, .items = {"", ""}},
         {.name = "Button1", .kind = Kind::Button, .caption = "Tesztelés END", .visible = false},
+        {.name = "BitBtn3", .kind = Kind::Button, .caption = "Kilépés"},
     });
 }
 

@@ -1,0 +1,148 @@
+// The module's event log and signal history on the command line:
+//   log OUT.csv [--limit N]   read the event log and write the export file of the event log window
+//   history OUT.csv           read the signal history: one line "index;sample" per sample
+//   erase-log --yes           erase the event log and the signal history ("Event DELETE"), then restart
+#include "cli/Cli.h"
+#include "cli/ModuleSession.h"
+#include "form/FormModel.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/EventLog.h"
+#include "windows/EventLogWindow.h"
+
+#include <QSaveFile>
+#include <cstdio>
+
+namespace kt::cli {
+
+namespace {
+
+struct FileArgs {
+    QString file;
+    int limit = -1;
+    QString error;
+};
+
+FileArgs parseFileArgs(const QStringList& args, bool limitAllowed) {
+    FileArgs out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (limitAllowed && args[i] == "--limit") {
+            bool ok = false;
+            out.limit = args.value(i + 1).toInt(&ok);
+            if (!ok || out.limit < 1) {
+                out.error = "bad --limit value: " + args.value(i + 1);
+                return out;
+            }
+            ++i;
+        } else if (args[i].startsWith("--") || !out.file.isEmpty()) {
+            out.error = "unexpected argument: " + args[i];
+            return out;
+        } else {
+            out.file = args[i];
+        }
+    }
+    if (out.file.isEmpty()) out.error = "an output file name is needed";
+    return out;
+}
+
+int runLog(const Options& opt) {
+    const FileArgs args = parseFileArgs(opt.args, true);
+    if (!args.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(args.error));
+        return Usage;
+    }
+    ModuleSession s(opt);
+    if (const int r = s.connect(); r != Ok) return r;
+    Engine& e = s.engine();
+    FormModel& w = e.eventLogWindow();
+    const auto records = [&w] { return std::max(0, w.rowCount("StringGrid1") - 1); };
+    int shown = -1;
+    QObject::connect(&w, &FormModel::changed, [&](const QString& name) {
+        if (name != "StringGrid1" || records() == shown) return;
+        shown = records();
+        s.keepAlive();
+        std::fprintf(stderr, "\r%d records", shown);
+        if (args.limit > 0 && records() >= args.limit && e.currentCommand != 0) {
+            stopEventLogRead(e);
+            s.finish(Ok);
+        }
+    });
+    QObject::connect(&e, &Engine::eventLogFinished, [&s] { s.finish(Ok); });
+    startEventLogRead(e);
+    s.failure = QStringLiteral("\nthe module stopped answering the event log requests");
+    const int r = s.run();
+    e.currentCommand = 0;
+    if (r != Ok) return r;
+    // The last answer may carry records beyond the limit.
+    if (args.limit > 0 && records() > args.limit) w.setRowCount("StringGrid1", args.limit + 1);
+    std::fprintf(stderr, "\r%d records\n", records());
+    QString error;
+    const QString header =
+        eventLogHeaderLine([&e](const char* k, const QString& hu) { return e.msg(k, hu); });
+    if (!exportEventLog(w, args.file, header, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(error));
+        return BadFile;
+    }
+    return Ok;
+}
+
+int runHistory(const Options& opt) {
+    const FileArgs args = parseFileArgs(opt.args, false);
+    if (!args.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(args.error));
+        return Usage;
+    }
+    ModuleSession s(opt);
+    if (const int r = s.connect(); r != Ok) return r;
+    Engine& e = s.engine();
+    QObject::connect(&e, &Engine::historyPointsAdded, [&](int) {
+        s.keepAlive();
+        std::fprintf(stderr, "\r%lld samples", static_cast<long long>(e.historyPoints.size()));
+    });
+    QObject::connect(&e, &Engine::historyFinished, [&s] { s.finish(Ok); });
+    startHistoryRead(e);
+    s.failure = QStringLiteral("\nthe module stopped answering the signal history requests");
+    const int r = s.run();
+    e.currentCommand = 0;
+    if (r != Ok) return r;
+    std::fprintf(stderr, "\r%lld samples\n", static_cast<long long>(e.historyPoints.size()));
+    QByteArray out;
+    for (qsizetype i = 0; i < e.historyPoints.size(); ++i)
+        out += QByteArray::number(i) + ';' + QByteArray::number(e.historyPoints[i].value) + '\n';
+    QSaveFile f(args.file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(f.errorString()));
+        return BadFile;
+    }
+    return Ok;
+}
+
+int runErase(const Options& opt) {
+    if (opt.args != QStringList{"--yes"}) {
+        std::fprintf(stderr,
+                     "erase-log erases the module's event log and signal history; confirm with --yes\n");
+        return Usage;
+    }
+    ModuleSession s(opt);
+    if (const int r = s.connect(); r != Ok) return r;
+    Engine& e = s.engine();
+    QObject::connect(&e, &Engine::transferFinished, [&](bool ok, const QString& text) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (ok) s.failure.clear();
+        // The restart frame follows the second acknowledgement; let it go out before the port closes.
+        QTimer::singleShot(200, [&s, ok] { s.finish(ok ? Ok : NoModule); });
+    });
+    startEventLogErase(e);
+    s.failure = QStringLiteral("the module did not acknowledge the erase");
+    return s.run();
+}
+
+} // namespace
+
+KT_CLI_COMMAND("log", "log OUT.csv [--limit N]  read the module's event log into an export file", runLog);
+KT_CLI_COMMAND("history", "history OUT.csv  read the module's signal history (index;sample per line)",
+               runHistory);
+KT_CLI_COMMAND("erase-log",
+               "erase-log --yes  erase the module's event log and signal history, then restart it", runErase);
+
+} // namespace kt::cli

@@ -1,0 +1,135 @@
+// Watching the module on the command line:
+//   status [--watch]   the status record as JSON; with --watch one line per record until interrupted
+//   monitor [--at]     the module's monitor text on stdout until interrupted; then monitor off (81)
+#include "cli/Cli.h"
+#include "cli/ModuleSession.h"
+#include "module/config/Encodings.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/StatusRecord.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace kt::cli {
+
+namespace {
+
+constexpr int kMonitorOffWaitMs = 3000;
+
+QJsonObject statusJson(const Engine& e) {
+    const auto& r = e.statusBuffer;
+    const auto bit = [&r](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
+    const int magnitude = r[9] & 0x7F;
+    const QString hhmm = QString::fromLatin1(reinterpret_cast<const char*>(&r[5]), 4);
+    return QJsonObject{
+        {"inputs", QJsonArray{bit(0, 0), bit(0, 1), bit(0, 2), bit(0, 3)}},
+        {"network", r[1]},
+        {"networkText", statusNetworkText(r[1])},
+        {"gsmState", r[2]},
+        {"gsmStateText", statusGsmStateText(r[2])},
+        {"signal", r[3]},
+        {"temperature", (r[9] & 0x80) ? -magnitude : magnitude},
+        {"gsmTime", hhmm.left(2) + ":" + hhmm.mid(2, 2)},
+        {"tamper", bit(4, 0)},
+        {"power", bit(4, 1)},
+        {"outputs", QJsonArray{bit(4, 2), bit(4, 3), bit(4, 4)}},
+    };
+}
+
+int runStatus(const Options& opt) {
+    bool watch = false;
+    for (const QString& a : opt.args) {
+        if (a != "--watch") {
+            std::fprintf(stderr, "unexpected argument: %s\n", qPrintable(a));
+            return Usage;
+        }
+        watch = true;
+    }
+    ModuleSession s(opt);
+    if (const int r = s.connect(); r != Ok) return r;
+    Engine& e = s.engine();
+    QObject::connect(&e, &Engine::statusRecordShown, [&] {
+        const QJsonDocument doc(statusJson(e));
+        std::printf("%s\n", doc.toJson(watch ? QJsonDocument::Compact : QJsonDocument::Indented).constData());
+        std::fflush(stdout);
+        s.keepAlive();
+        if (!watch) s.finish(Ok);
+    });
+    s.onInterrupt([&s] { s.finish(Ok); });
+    // As the status window opens: command 5 from address 512 of the status memory.
+    e.byteAddress = 512;
+    e.bytesRemaining = 16;
+    e.blockIndex = 0;
+    e.readBank = 2;
+    e.currentCommand = 5;
+    s.failure = QStringLiteral("no status record from the module");
+    const int r = s.run();
+    // Closing the window: polling ends.
+    e.currentCommand = 0;
+    e.readBank = 0;
+    return r;
+}
+
+int runMonitor(const Options& opt) {
+    bool at = false;
+    for (const QString& a : opt.args) {
+        if (a != "--at") {
+            std::fprintf(stderr, "unexpected argument: %s\n", qPrintable(a));
+            return Usage;
+        }
+        at = true;
+    }
+    ModuleSession s(opt);
+    if (const int r = s.connect(); r != Ok) return r;
+    Engine& e = s.engine();
+    bool stopping = false;
+    QObject::connect(&e, &Engine::monitorTextReceived, [&](const QByteArray& bytes) {
+        const QByteArray text = fromAnsi(bytes).toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fflush(stdout);
+    });
+    // Once the module has switched monitoring on there is no end to wait for.
+    QTimer watchOn;
+    watchOn.setInterval(50);
+    QObject::connect(&watchOn, &QTimer::timeout, [&] {
+        if (stopping) {
+            if (e.currentCommand == 0) s.finish(Ok);
+        } else if (e.currentCommand == 82) {
+            std::fprintf(stderr, "monitoring (interrupt to stop)\n");
+            s.pauseWatchdog();
+            watchOn.stop();
+        }
+    });
+    watchOn.start();
+    s.onInterrupt([&] {
+        if (stopping) return;
+        // Monitor off (81) in either mode; wait a moment for its answer.
+        stopping = true;
+        e.currentCommand = 81;
+        s.failure = QStringLiteral("the module did not confirm monitor off");
+        s.keepAlive();
+        watchOn.setInterval(20);
+        watchOn.start();
+        QTimer::singleShot(kMonitorOffWaitMs, [&s] { s.finish(NoModule); });
+    });
+    if (at) {
+        e.currentCommand = 20;
+        e.followUpCommand = 82;
+    } else {
+        e.currentCommand = 80;
+    }
+    s.failure = QStringLiteral("the module did not switch monitoring on");
+    return s.run();
+}
+
+} // namespace
+
+KT_CLI_COMMAND("status",
+               "status [--watch]  print the module status record as JSON (--watch: until interrupted)",
+               runStatus);
+KT_CLI_COMMAND("monitor", "monitor [--at]  print the module's monitor text until interrupted", runMonitor);
+
+} // namespace kt::cli

@@ -1,0 +1,226 @@
+// The module status window TQ7Form2 ("Modul állapot"): indicators, signal gauge and bars, GSM and
+// network texts, temperature, the record counter and the status bar with the module clock.
+#include "form/Settings.h"
+#include "gui/FormView.h"
+#include "gui/SideWindows.h"
+#include "module/engine/Engine.h"
+#include "windows/StatusWindow.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace kt::gui {
+
+namespace {
+
+// An on/off picture: "BE" on green, "KI" on grey, a neutral dash where the product lacks the source.
+void paintIndicator(QLabel* l, const Control& c) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedSize(44, 22);
+    l->setVisible(c.visible);
+    if (!c.enabled) {
+        l->setText(QStringLiteral("–"));
+        l->setStyleSheet("background:#d8d8d8;color:#808080;border-radius:4px;");
+    } else if (c.checked) {
+        l->setText(QStringLiteral("BE"));
+        l->setStyleSheet("background:#2e9d3a;color:white;font-weight:bold;border-radius:4px;");
+    } else {
+        l->setText(QStringLiteral("KI"));
+        l->setStyleSheet("background:#9a9a9a;color:white;border-radius:4px;");
+    }
+}
+
+// Panels that are red when set and green when clear.
+void paintPanel(QLabel* l, const Control& c) {
+    l->setFixedSize(12, 22);
+    l->setStyleSheet(c.checked ? "background:#d32f2f;border-radius:4px;"
+                               : "background:#2e9d3a;border-radius:4px;");
+}
+
+QString gaugeStyle(const QString& colour) {
+    static const QHash<QString, QString> rgb{{"red", "#d32f2f"},
+                                             {"yellow", "#f2c500"},
+                                             {"blue", "#1e63c6"},
+                                             {"green", "#1b6e20"},
+                                             {"lime", "#5fd35f"}};
+    return QStringLiteral("QProgressBar{border:1px solid #888;background:#f4f4f4;}"
+                          "QProgressBar::chunk{background:%1;}")
+        .arg(rgb.value(colour, "#d32f2f"));
+}
+
+} // namespace
+
+SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStore& settings) {
+    FormModel& f = logic.form();
+    auto* d = new SideDialog("TQ7Form2", &settings, true);
+    d->setWindowTitle(QStringLiteral("Modul állapot"));
+    auto* root = new QVBoxLayout(d);
+
+    // Indicators: inputs, tamper, power, outputs and the product 74 extras.
+    auto* states = new QGroupBox(QStringLiteral("Állapotok"), d);
+    auto* grid = new QGridLayout(states);
+    struct Row {
+        const char* picture;
+        const char* label;
+        const char* text;
+    };
+    const Row rows[] = {{"BE1kep", "Label1", nullptr},        {"BE2kep", "Label2", nullptr},
+                        {"BE3kep", "Label3", nullptr},        {"BE4kep", "Label4", nullptr},
+                        {"TAMPERkep", nullptr, "Tamper"},     {"TAPFESZkep", nullptr, "Tápfeszültség"},
+                        {"KI1kep", nullptr, "Kimenet 1."},    {"Image2", nullptr, "Kimenet 2."},
+                        {"image1024", nullptr, "Élesítés"},   {"image1104", nullptr, "Vonali feszültség"},
+                        {"image1124", nullptr, "Külső vonal"}};
+    int r = 0;
+    for (const Row& row : rows) {
+        auto* pic = new QLabel(states);
+        pic->setObjectName(row.picture);
+        QLabel* caption = nullptr;
+        if (row.label) {
+            caption = qobject_cast<QLabel*>(createWidget(f, row.label, states));
+        } else {
+            caption = new QLabel(QString::fromUtf8(row.text), states);
+        }
+        caption->setBuddy(pic);
+        grid->addWidget(caption, r % 6, (r / 6) * 2);
+        auto* cell = new QHBoxLayout;
+        cell->addWidget(pic);
+        // The power supply and output 2 also have a panel: red when set, green when clear.
+        const char* panel = QLatin1String(row.picture) == QLatin1String("TAPFESZkep") ? "Panel6"
+                            : QLatin1String(row.picture) == QLatin1String("Image2")   ? "Panel8"
+                                                                                      : nullptr;
+        if (panel) {
+            auto* p = new QLabel(states);
+            p->setObjectName(panel);
+            p->setAccessibleName(caption->text());
+            cell->addWidget(p);
+            const QString pname = panel;
+            const auto paint = [p, &f, pname] { paintPanel(p, f.control(pname)); };
+            paint();
+            QObject::connect(&f, &FormModel::changed, p, [paint, pname](const QString& n) {
+                if (n == pname) paint();
+            });
+        }
+        cell->addStretch();
+        grid->addLayout(cell, r % 6, (r / 6) * 2 + 1);
+        const QString name = row.picture;
+        const auto update = [pic, &f, name] { paintIndicator(pic, f.control(name)); };
+        update();
+        QObject::connect(&f, &FormModel::changed, pic, [update, name](const QString& n) {
+            if (n == name) update();
+        });
+        ++r;
+    }
+    // Signal strength: the gauge and the five bars.
+    auto* signal = new QGroupBox(QStringLiteral("GSM térerő"), d);
+    auto* sl = new QHBoxLayout(signal);
+    auto* gauge = qobject_cast<QProgressBar*>(createWidget(f, "Gauge1", signal));
+    gauge->setOrientation(Qt::Vertical);
+    gauge->setTextVisible(false);
+    gauge->setFixedWidth(26);
+    gauge->setMinimumHeight(110);
+    gauge->setAccessibleName(QStringLiteral("GSM térerő"));
+    sl->addWidget(gauge);
+    auto* bars = new QHBoxLayout;
+    bars->setSpacing(3);
+    for (int i = 1; i <= 5; ++i) {
+        auto* bar = new QLabel(signal);
+        const QString name = QStringLiteral("terero%1").arg(i);
+        bar->setObjectName(name);
+        bar->setFixedSize(12, 14 + 16 * i);
+        bar->setAccessibleName(QStringLiteral("GSM térerő %1").arg(i));
+        bars->addWidget(bar, 0, Qt::AlignBottom);
+        const auto update = [bar, &f, name] {
+            bar->setStyleSheet(f.checked(name) ? "background:#d32f2f;border:1px solid #7a1010;"
+                                               : "background:palette(button);border:1px solid #aaa;");
+        };
+        update();
+        QObject::connect(&f, &FormModel::changed, bar, [update, name](const QString& n) {
+            if (n == name) update();
+        });
+    }
+    sl->addLayout(bars);
+    sl->addStretch();
+    const auto gaugeColour = [gauge, &f] { gauge->setStyleSheet(gaugeStyle(f.text("Gauge1"))); };
+    gaugeColour();
+    QObject::connect(&f, &FormModel::changed, gauge, [gaugeColour](const QString& n) {
+        if (n == "Gauge1") gaugeColour();
+    });
+
+    // GSM texts and temperature.
+    auto* texts = new QFormLayout;
+    const auto field = [&](const char* name, const QString& caption) -> void {
+        auto* e = qobject_cast<QLineEdit*>(createWidget(f, name, d));
+        e->setReadOnly(true);
+        auto* l = new QLabel(caption, d);
+        l->setBuddy(e);
+        texts->addRow(l, e);
+    };
+    field("Edit1", QStringLiteral("Hibakód/CID:"));
+    field("Edit2", QStringLiteral("GSM Státusz:"));
+    auto* temperature = qobject_cast<QLineEdit*>(createWidget(f, "Edit3", d));
+    temperature->setReadOnly(true);
+    temperature->setMaximumWidth(80);
+    auto* temperatureLabel = qobject_cast<QLabel*>(createWidget(f, "Label11", d));
+    temperatureLabel->setBuddy(temperature);
+    auto* temperatureRow = new QHBoxLayout;
+    temperatureRow->addWidget(temperature);
+    auto* degrees = new QLabel(QStringLiteral("°C"), d);
+    temperatureRow->addWidget(degrees);
+    QObject::connect(&f, &FormModel::changed, degrees, [degrees, &f](const QString& n) {
+        if (n == "Edit3") degrees->setVisible(f.visible("Edit3"));
+    });
+    degrees->setVisible(f.visible("Edit3"));
+    temperatureRow->addStretch();
+    texts->addRow(temperatureLabel, temperatureRow);
+    texts->addRow(createWidget(f, "Label20", d));
+    texts->addRow(createWidget(f, "Label5", d));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(states, 1);
+    top->addWidget(signal);
+    root->addLayout(top);
+    root->addLayout(texts);
+
+    // The extra line indicators of product 74 stay in the model only.
+    for (const char* hidden : {"Label22", "KFESZ", "LABKI11", "LABBE11"}) {
+        QWidget* w = createWidget(f, hidden, d);
+        if (w) w->hide();
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(createWidget(f, "Button1", d));
+    buttons->addStretch();
+    auto* exit = createWidget(f, "BitBtn3", d);
+    buttons->addWidget(exit);
+    root->addLayout(buttons);
+
+    auto* status = qobject_cast<QStatusBar*>(createWidget(f, "StatusBar1", d));
+    status->setSizeGripEnabled(false);
+    root->addWidget(status);
+    const auto statusColour = [status, &f] {
+        status->setStyleSheet(f.checked("StatusBar1") ? "QStatusBar{background:#e53935;} QLabel{color:white;}"
+                                                      : "");
+    };
+    statusColour();
+    QObject::connect(&f, &FormModel::changed, status, [statusColour](const QString& n) {
+        if (n == "StatusBar1") statusColour();
+    });
+
+    auto* binder = new FormBinder(f, d);
+    binder->bindAll(d);
+    // The indicator pictures are painted above, not by the binder.
+    QObject::connect(&logic, &StatusWindow::closeRequested, d, &QDialog::close);
+    Q_UNUSED(engine);
+    d->resize(640, 470);
+    return d;
+}
+
+} // namespace kt::gui

@@ -1,0 +1,146 @@
+// ktsetuper-cli's service commands against ktsim: status (once and --watch until interrupted), log
+// with the export file, history, monitor until interrupted (monitor off sent), erase-log, and their
+// usage errors.
+#include "support/SimProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CliService : public ::testing::Test {
+protected:
+    QString start(const QStringList& simArgs) {
+        device = sim.start(QStringList{"--product", "72", "--firmware", "88"} + simArgs);
+        return device;
+    }
+    QStringList common() const {
+        return {"--port", device, "--settings", dir.filePath("kt.ini"), "--timeout", "5"};
+    }
+    int run(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(KT_CLI_PATH), common() + args);
+        if (!p.waitForFinished(60000)) p.kill();
+        if (out) *out = p.readAllStandardOutput();
+        if (err) *err = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    // Starts a command that runs until interrupted, waits until stdout holds `expected`, interrupts it.
+    int runUntilInterrupted(const QStringList& args, const QByteArray& expected, QByteArray* out) {
+        QProcess p;
+        p.start(QStringLiteral(KT_CLI_PATH), common() + args);
+        QDeadlineTimer deadline(20000);
+        while (!out->contains(expected) && !deadline.hasExpired()) {
+            p.waitForReadyRead(100);
+            *out += p.readAllStandardOutput();
+        }
+        ::kill(pid_t(p.processId()), SIGINT);
+        if (!p.waitForFinished(10000)) p.kill();
+        *out += p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    kt::test::SimProcess sim;
+    QString device;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CliService, StatusPrintsTheRecordAsJsonOnceOrPerRecordUntilInterrupted) {
+    ASSERT_FALSE(start({"--status", "0a03040f16313233348500000000ff00"}).isEmpty());
+    QByteArray out, err;
+    ASSERT_EQ(run({"status"}, &out, &err), 0) << err.toStdString();
+    const QJsonObject s = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(s["inputs"].toArray(), (QJsonArray{false, true, false, true}));
+    EXPECT_EQ(s["network"].toInt(), 3);
+    EXPECT_EQ(s["networkText"].toString(), "Roaming hálózatra feljelentkezve");
+    EXPECT_EQ(s["gsmState"].toInt(), 4);
+    EXPECT_EQ(s["gsmStateText"].toString(), "SIM kártya PIN kóddal zárolva!");
+    EXPECT_EQ(s["signal"].toInt(), 15);
+    EXPECT_EQ(s["temperature"].toInt(), -5);
+    EXPECT_EQ(s["gsmTime"].toString(), "12:34");
+    EXPECT_EQ(s["tamper"].toBool(), false);
+    EXPECT_EQ(s["power"].toBool(), true);
+    EXPECT_EQ(s["outputs"].toArray(), (QJsonArray{true, false, true}));
+
+    out.clear();
+    ASSERT_EQ(runUntilInterrupted({"status", "--watch"}, "}\n{", &out), 0);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    for (const QByteArray& line : lines)
+        EXPECT_EQ(QJsonDocument::fromJson(line).object()["signal"].toInt(), 15) << line.toStdString();
+}
+
+TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
+    ASSERT_FALSE(start({"--events", "9", "--history", "300"}).isEmpty());
+    QByteArray out, err;
+    const QString log = dir.filePath("log.csv");
+    ASSERT_EQ(run({"log", log}, &out, &err), 0) << err.toStdString();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(
+        lines[0],
+        "Jelz\xe9s;D\xe1tum;GSM t\xe9rer\xf5 (0-31);H\xe1l\xf3zat st\xe1tusza;Megjegyz\xe9s/Param\xe9ter;\r");
+    EXPECT_EQ(lines[1], "GSM feljelentkezve;2026.12.13.   18:40:00;12;Csatlakozva;;\r");
+    EXPECT_EQ(lines[10], ";;;;;\r");
+    EXPECT_TRUE(err.contains("9 records"));
+    f.close();
+
+    ASSERT_EQ(run({"log", log, "--limit", "5"}, &out, &err), 0) << err.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().split('\n').size(), 8); // header, five rows, separator line
+    f.close();
+
+    const QString history = dir.filePath("history.csv");
+    ASSERT_EQ(run({"history", history}, &out, &err), 0) << err.toStdString();
+    QFile h(history);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QList<QByteArray> samples = h.readAll().trimmed().split('\n');
+    ASSERT_EQ(samples.size(), 300);
+    EXPECT_TRUE(samples[0].startsWith("0;"));
+    EXPECT_TRUE(samples[299].startsWith("299;"));
+}
+
+TEST_F(CliService, MonitorStreamsUntilInterruptedThenSwitchesOff) {
+    ASSERT_FALSE(start({"--monitor-period", "50"}).isEmpty());
+    QByteArray out;
+    EXPECT_EQ(runUntilInterrupted({"monitor"}, "GSM: +CSQ: 21,0", &out), 0);
+    EXPECT_TRUE(out.contains("GSM: +CREG: 0,1"));
+}
+
+TEST_F(CliService, EraseLogNeedsYesThenEmptiesTheLog) {
+    ASSERT_FALSE(start({"--events", "9"}).isEmpty());
+    QByteArray out, err;
+    EXPECT_EQ(run({"erase-log"}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("--yes"));
+    ASSERT_EQ(run({"erase-log", "--yes"}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(err).contains("Sikeres napló és térerő törlés"));
+    const QString log = dir.filePath("log.csv");
+    ASSERT_EQ(run({"log", log}, &out, &err), 0) << err.toStdString();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // The header, the grid's one blank row and the separator line after it: no record.
+    EXPECT_EQ(f.readAll(), QByteArray("Jelz\xe9s;D\xe1tum;GSM t\xe9rer\xf5 (0-31);H\xe1l\xf3zat st\xe1tusza;"
+                                      "Megjegyz\xe9s/Param\xe9ter;\r\n;;;;;\r\n;;;;;\r\n"));
+}
+
+TEST_F(CliService, UsageErrorsAndAMissingModule) {
+    QByteArray out, err;
+    device = "/dev/nonexistent-kt";
+    EXPECT_EQ(run({"log"}, &out, &err), 1);
+    EXPECT_EQ(run({"log", "x.csv", "--limit", "0"}, &out, &err), 1);
+    EXPECT_EQ(run({"status", "--bogus"}, &out, &err), 1);
+    EXPECT_EQ(run({"status"}, &out, &err), 2);
+    EXPECT_FALSE(err.isEmpty());
+}
