@@ -3,6 +3,7 @@
 #include "app/MainWindowForm.h"
 #include "gui/FormView.h"
 #include "gui/ModuleWindowHost.h"
+#include "i18n/Localisation.h"
 #include "link/CommPort.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
@@ -81,6 +82,13 @@ MainWindow::MainWindow(Launcher& launcher, QWidget* parent) : QWidget(parent), m
     status->setWordWrap(true);
     status->setStyleSheet("color: #b00000;");
     cl->addWidget(status, 2, 0, 1, 2);
+    // A long reason (a device path) wraps; the window grows so that all its lines show.
+    connect(&m, &FormModel::changed, status, [status](const QString& name) {
+        if (name != QLatin1String("PortStatus")) return;
+        QTimer::singleShot(0, status, [status] {
+            status->setMinimumHeight(status->text().isEmpty() ? 0 : status->heightForWidth(status->width()));
+        });
+    });
     cl->addWidget(make("Button5", connection), 3, 0);
     cl->addWidget(make("Button9", connection), 3, 1);
     root->addWidget(connection);
@@ -189,14 +197,11 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
     };
     m_doorPhone = std::make_unique<ProductWindow>("TDPhone1");
     connect(&launcher, &Launcher::handOver, this, &Windows::open);
-    // The language timer: 300 ms after activation or a choice in the language list the chosen
-    // language is applied, which puts its search text into the product label (cleared by a language
-    // choice; the search animation waits for it). The Hungarian texts are the windows' own.
-    m_language.setObjectName("Language");
-    m_language.setSingleShot(true);
-    m_language.setInterval(300);
-    connect(&launcher, &Launcher::languageTimerRequested, &m_language, qOverload<>(&QTimer::start));
-    connect(&m_language, &QTimer::timeout, this, [&launcher] { launcher.form().resetToDefault("Label10"); });
+    // The module window's language timer: 300 ms after activation or a choice in the language list
+    // the chosen language is applied to every window, which puts its search text into the product
+    // label (cleared by a language choice; the search animation waits for it).
+    i18n::Localisation* lang = &m_module->localisation();
+    connect(&launcher, &Launcher::languageTimerRequested, lang, &i18n::Localisation::startLanguageTimer);
     const auto end = [this] {
         m_main->close();
         emit ended();

@@ -85,7 +85,6 @@ private:
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<ModuleWindowHost> m_module;
     std::unique_ptr<ProductWindow> m_doorPhone; // stand-in until the door-phone window exists
-    QTimer m_language;                          // one-shot: applies a newly chosen language
 };
 
 } // namespace kt::gui

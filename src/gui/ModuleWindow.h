@@ -54,6 +54,9 @@ public:
     // The program's folder, where the voice slot recordings ("sound1.wav" ...) are kept.
     void setStartDir(const QString& dir) { m_startDir = dir; }
 
+    // The code of the language applied last (the Contact ID defaults follow it); unset: the setting.
+    std::function<QString()> currentLanguage;
+
     // The window's default size: the original client area at 100 % scaling.
     static QSize defaultSize() { return {1000, 640}; }
 
