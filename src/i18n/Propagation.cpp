@@ -209,6 +209,13 @@ void propagateTexts(const QHash<QString, QString>& messages, const QStringList& 
         if (messages.contains("msgClose") && closeTexts.contains(m->text("Edit18")))
             m->setText("Edit18", messages.value("msgClose"));
         m->setVisible("TabSheet42", false);
+        // The customer label: the prefix of the current language and the customer's name.
+        if (messages.contains("msgCustomerPrefix") && m->has("Label120")) {
+            const QString customer = m->text("Edit2").trimmed();
+            m->setCaption("Label120", customer.isEmpty()
+                                          ? messages.value("msgCustomerPrefix")
+                                          : messages.value("msgCustomerPrefix") + " " + customer);
+        }
     }
 }
 

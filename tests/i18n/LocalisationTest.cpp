@@ -167,6 +167,10 @@ TEST_F(LocalisationTest, PropagationCopiesMastersToTheirCopiesInEveryWindow) {
     EXPECT_EQ(module.form.cell("StringGrid1", 0, 1), "Rufnummer");
     EXPECT_EQ(module.form.cell("StringGrid4", 0, 1), "Rufnummer");
     EXPECT_FALSE(module.form.visible("TabSheet42"));
+    module.form.setText("Edit2", "Kovács Kft.");
+    choose("1");
+    lang.activationApplication();
+    EXPECT_EQ(module.form.caption("Label120"), "Client: Kovács Kft.");
 }
 
 TEST_F(LocalisationTest, OpenAndCloseTextsReplaceOnlyADefaultText) {
