@@ -43,6 +43,10 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
         noiseBytes += int(bytes.size());
         return {};
     }
+    if (passThrough) {
+        const auto chip = passThrough; // the chip may end pass-through while it handles the bytes
+        return chip(bytes);
+    }
     m_rx.append(bytes);
     QByteArray out;
     while (m_rx.size() >= 6) {

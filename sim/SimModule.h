@@ -39,6 +39,7 @@ public:
     void setHandler(std::uint8_t function, FrameHandler handler) {
         m_handlers[function] = std::move(handler);
     }
+    bool hasHandler(std::uint8_t function) const { return m_handlers.contains(function); }
 
     // Memory in the layout of the program's image buffer: configuration bytes 0..0x6FF, other areas at
     // page * 256. Byte reads and writes address it directly.
@@ -53,6 +54,9 @@ public:
     int productCode = 72; // answered for a read of address 255
     int firmware = 90;    // answered for a read of address 254 (the version query)
     int onlyBaud = 0;     // 0 = answers at any rate
+    // While set (the module passes the line through to its GSM chip), received bytes go here instead
+    // of the frame parser; the result is the answer.
+    std::function<QByteArray(const QByteArray&)> passThrough;
 
     // Traffic, for tests and diagnostics.
     QList<QByteArray> frames; // every complete frame received, in order

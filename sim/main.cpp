@@ -1,5 +1,6 @@
 // ktsim: a simulated module on a pseudo-terminal. Prints the device to open on its first output line
 // and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
+#include "GsmOptions.h"
 #include "PtyServer.h"
 #include "SimModule.h"
 #include "TransferOptions.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
+    parser.addOptions(kt::sim::gsmOptions());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -64,6 +66,12 @@ int main(int argc, char** argv) {
     kt::sim::PtyServer server(module);
     if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    QString gsmError;
+    const auto gsm = kt::sim::setUpGsmSide(parser, module, server, &gsmError);
+    if (!gsm) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(gsmError));
         return 1;
     }
     if (!server.start(parser.value(linkOpt))) {

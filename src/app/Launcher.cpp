@@ -131,8 +131,10 @@ void Launcher::activate() {
 
 void Launcher::openPort() {
     m_port.open();
-    // A failed open stays silent to the protocol (no reply will come), but the user sees why.
-    m_form.setText("PortStatus", m_port.lastError());
+    // A failed open stays silent to the protocol (no reply will come), but the user sees why, and
+    // where to find the full diagnosis with the command that fixes it.
+    const QString error = m_port.lastError();
+    m_form.setText("PortStatus", error.isEmpty() ? error : error + kPortDoctorHint);
 }
 
 void Launcher::sendIdentification() {

@@ -32,6 +32,10 @@ struct HandOver {
     bool doorPhoneWindow = false; // product 75 opens the door-phone unit window
 };
 
+// Added to the main window's text when the port cannot be opened.
+inline const QString kPortDoctorHint =
+    QStringLiteral(" \u2014 run \"ktsetuper-cli doctor\" to see why and how to fix it");
+
 class Launcher : public QObject {
     Q_OBJECT
 public:

@@ -54,6 +54,10 @@ QJsonValue controlValue(const FormModel& form, const Control& c) {
     case Kind::Label:
         return c.text;
     case Kind::ComboBox:
+        // A list that takes typed text (access point name, DNS servers ...) holds text that is not one
+        // of its items: that text is the setting.
+        if (c.index < 0 && !c.text.isEmpty()) return c.text;
+        return c.index;
     case Kind::RadioGroup:
         return c.index;
     case Kind::CheckBox:

@@ -37,7 +37,7 @@ int identify(const Options& opt) {
             : QStringLiteral("%1 (%2)").arg(shortPortName(port.deviceName()), port.devicePath());
     QString reason;
     if (!port.lastError().isEmpty())
-        reason = port.lastError();
+        reason = port.lastError() + " (\"ktsetuper-cli doctor\" tells why and how to fix it)";
     else if (launcher.productCode() != 0)
         reason =
             QStringLiteral("the module on %1 answered with product code %2, which is not a known product")

@@ -108,7 +108,8 @@ int run(const Options& opt, Job job) {
     watchdog.setSingleShot(true);
     watchdog.setInterval(int(opt.timeoutSeconds * 1000));
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        status = engine.panel(3).isEmpty() ? QStringLiteral("no answer from the module") : engine.panel(3);
+        status = QStringLiteral("the module stopped answering for %1 s").arg(opt.timeoutSeconds);
+        if (!engine.panel(3).isEmpty()) status += " (" + engine.panel(3) + ")";
         loop.quit();
     });
     QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& name) {
@@ -150,7 +151,9 @@ int run(const Options& opt, Job job) {
 
     if (exitCode == BadFile) return BadFile;
     if (exitCode != Ok) {
-        if (status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
+        // The last line always says why, also after a progress count left on its line.
+        std::fprintf(stderr, "\n%s\n",
+                     qPrintable(status.isEmpty() ? QStringLiteral("ERROR Communication") : status));
         return NoModule;
     }
     if (job == Job::Read) {

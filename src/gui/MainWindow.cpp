@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include "app/MainWindowForm.h"
+#include "gui/AppIcon.h"
 #include "gui/FormView.h"
 #include "gui/ModuleWindowHost.h"
 #include "i18n/Localisation.h"
@@ -8,6 +9,7 @@
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -36,7 +38,7 @@ MainWindow::MainWindow(Launcher& launcher, QWidget* parent) : QWidget(parent), m
     big.setBold(true);
     title->setFont(big);
     auto* logo = static_cast<QLabel*>(make("Image1", this));
-    logo->setPixmap(QIcon::fromTheme("network-wireless").pixmap(48, 48));
+    logo->setPixmap(appLogo(48, logo->devicePixelRatioF()));
     head->addWidget(logo);
     head->addWidget(title, 1);
     head->addWidget(make("Label6", this), 0, Qt::AlignBottom);
@@ -187,6 +189,8 @@ void ProductWindow::closeEvent(QCloseEvent* event) {
 Windows::Windows(Launcher& launcher, SettingsStore& settings,
                  std::function<QString(const QString&)> resolvePort, QObject* parent)
     : QObject(parent), m_launcher(launcher) {
+    // Every window of the program, the side windows included, takes the program's icon.
+    QApplication::setWindowIcon(appIcon());
     m_main = std::make_unique<MainWindow>(launcher);
     m_module = std::make_unique<ModuleWindowHost>(settings, launcher.startDir(), std::move(resolvePort));
     // The module window takes the selected product name (set at the hand-over) as its communicator

@@ -2,6 +2,7 @@
 
 #include "app/Launcher.h"
 #include "form/Settings.h"
+#include "gui/MaintenanceViews.h"
 #include "gui/ModuleWindow.h"
 #include "gui/QtDialogs.h"
 #include "i18n/Localisation.h"
@@ -57,6 +58,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     m_window->setEngine(m_engine.get());
     m_window->currentLanguage = [lang] { return lang->currentCode(); };
     m_window->setStartDir(m_startDir);
+    attachMaintenance(*this);
     // A new language is applied by running the activation again.
     connect(m_window.get(), &ModuleWindow::languageChosen, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);

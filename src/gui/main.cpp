@@ -7,6 +7,7 @@
 // and runs the program against it, with settings of its own so the user's stored port stays as it is.
 #include "app/Launcher.h"
 #include "form/Settings.h"
+#include "gui/AppIcon.h"
 #include "gui/MainWindow.h"
 #include "link/AsynComm32.h"
 #include "link/PortNames.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("GSM");
     QApplication::setApplicationName("KT-SETUPER");
     QApplication::setApplicationVersion(KT_VERSION_STRING);
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(kt::gui::kAppId);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

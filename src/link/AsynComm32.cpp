@@ -97,7 +97,11 @@ int AsynComm32::write(const char* data, int count) {
     // dropped; the owners repeat their requests on later ticks.
     if (writePending()) return 0;
     const qint64 n = m_port.write(data, count);
-    return n < 0 ? 1 : int(n);
+    if (n < 0) return 1;
+    // Hand the bytes to the system at once (flush does not block): a write counts as pending only
+    // while the system cannot take it, so two frames sent from one handler both reach the line.
+    m_port.flush();
+    return int(n);
 }
 
 int AsynComm32::read(char* buffer, int count) {

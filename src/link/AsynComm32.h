@@ -6,8 +6,9 @@
 //    configures it; success shows only through isOpen(), and lastError() says why it failed in words a
 //    user can act on ("permission denied: add your user to the dialout group");
 //  - setters of the line settings store the value and re-apply it at once to an open port;
-//  - write() never blocks and keeps at most one write on the line: while the previous one has not
-//    gone out, a new one is dropped (0); accepted bytes return their count, a closed port 1;
+//  - write() never blocks and keeps at most one write on the line: the bytes go to the system at
+//    once, and only while the system has not taken the previous write is a new one dropped (0);
+//    accepted bytes return their count, a closed port 1;
 //  - rxChar(count) arrives on the thread of the component (the user-interface thread), one
 //    notification at a time, with the number of bytes waiting;
 //  - a device that vanishes while open (adapter unplugged, simulator stopped) closes the port and emits

@@ -365,7 +365,7 @@ TEST_F(LauncherTest, FailedOpenAndLostDeviceAreShownAndPollingResumes) {
     port.failReason = "/dev/ttyUSB0: permission denied: add your user to the dialout group";
     start();
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(form().text("PortStatus"), port.failReason);
+    EXPECT_EQ(form().text("PortStatus"), port.failReason + kt::kPortDoctorHint);
     EXPECT_TRUE(dialogs.messages.isEmpty()); // no dialog
     port.openSucceeds = true;
     ticks(6); // the rate change re-opens the port

@@ -98,6 +98,7 @@ TEST_F(CliIdentify, NoProductWithinTheTimeout) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("no such device")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\"ktsetuper-cli doctor\" tells why")) << r.err.toStdString();
     EXPECT_LT(r.ms, 1000 + 2000); // the timeout plus start-up
 
     r = runCli({"--settings", ini(), "--port", "nonsense", "identify"});

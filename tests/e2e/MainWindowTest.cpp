@@ -1,7 +1,9 @@
 // The main window on the offscreen platform against ktsim.
 #include "gui/MainWindow.h"
 #include "form/Settings.h"
+#include "gui/AppIcon.h"
 #include "gui/FormView.h"
+#include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
 #include "link/AsynComm32.h"
 #include "support/SimProcess.h"
@@ -80,7 +82,33 @@ TEST(MainWindow, FailedOpenIsExplainedInTheWindow) {
     w.show();
     const QString shown = w.findChild<QLabel*>("PortStatus")->text();
     EXPECT_TRUE(shown.contains("no such device")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("run \"ktsetuper-cli doctor\" to see why and how to fix it"))
+        << shown.toStdString();
     EXPECT_TRUE(w.isVisible()); // no modal dialog in the way
+}
+
+TEST(MainWindow, EveryWindowShowsTheProgramsOwnIcon) {
+    // The icon is drawn from the compiled-in SVG: opaque inside its tile, clear in the rounded corner.
+    const QImage logo = gui::appLogo(48).toImage();
+    ASSERT_EQ(logo.size(), QSize(48, 48));
+    EXPECT_EQ(qAlpha(logo.pixel(24, 24)), 255);
+    EXPECT_EQ(qAlpha(logo.pixel(0, 0)), 0);
+
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("kt.ini"));
+    AsynComm32 port;
+    Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path());
+    gui::Windows windows(launcher, settings, [](const QString& name) { return name; });
+    const QImage icon32 = gui::appIcon().pixmap(32, 32).toImage();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&windows.main(), &windows.module().window(), &windows.doorPhone()}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), icon32);
+    }
+    const QLabel* shown = windows.main().findChild<QLabel*>("Image1");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pixmap().toImage().convertToFormat(logo.format()), logo);
 }
 
 TEST(MainWindow, HandOverOpensTheProductWindow) {

@@ -52,10 +52,18 @@ QStringList modulePages(Windows& w) {
     return pages;
 }
 
+// A side window of the module window, found by its window class name.
+QWidget* sideWindow(Windows& w, const char* name) {
+    return w.module().window().findChild<QWidget*>(QString::fromLatin1(name));
+}
+
 const std::vector<WindowCase> kWindows{
     {"TForm1", [](Windows& w) { return &w.main(); }},
     {"TQ7Form1", [](Windows& w) { return &w.module().window(); }, modulePages,
      [](Windows& w, const QString& page) { kt::showPage(w.module().data().form, page); }},
+    {"TQ7Form10", [](Windows& w) { return sideWindow(w, "TQ7Form10"); }},
+    {"TSMSk", [](Windows& w) { return sideWindow(w, "TSMSk"); }},
+    {"TMESS1", [](Windows& w) { return sideWindow(w, "TMESS1"); }},
 };
 
 bool inStatusBar(const QWidget* w) {
@@ -121,6 +129,7 @@ TEST(Clipping, NoCaptionIsClippedInAnyLanguage) {
     data.firmwareVersion = 88;
     for (const WindowCase& c : kWindows) {
         QWidget* window = c.window(windows);
+        ASSERT_NE(window, nullptr) << c.name.toStdString();
         window->show();
         for (int code = 0; code < kt::i18n::kLanguageCount; ++code) {
             settings.write("Language", QString::number(code));

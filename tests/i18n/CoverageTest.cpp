@@ -7,6 +7,7 @@
 #include "i18n/TextTable.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
+#include "module/engine/Maintenance.h"
 
 #include "form/Settings.h"
 
@@ -133,10 +134,14 @@ TEST(TextTables, EntriesOfTheWindowsBuiltHereNameTheirControls) {
     kt::ModuleData module;
     kt::FormModel main("TForm1");
     kt::declareMainWindow(main);
-    kt::FormModel status("TQ7Form2");
-    kt::declareStatusWindow(status);
-    const std::map<QString, const kt::FormModel*> windows{
-        {"TQ7Form1", &module.form}, {"TDPhone1", &module.dphone}, {"TForm1", &main}};
+    kt::FormModel gsmInfo("TQ7Form10"), smsCentre("TSMSk");
+    kt::declareGsmInfoWindow(gsmInfo);
+    kt::declareSmsCentreWindow(smsCentre);
+    const std::map<QString, const kt::FormModel*> windows{{"TQ7Form1", &module.form},
+                                                          {"TDPhone1", &module.dphone},
+                                                          {"TForm1", &main},
+                                                          {"TQ7Form10", &gsmInfo},
+                                                          {"TSMSk", &smsCentre}};
     for (int code = 0; code < kLanguageCount; ++code) {
         for (const TextEntry& e : textTable(QString::number(code))) {
             const auto it = windows.find(e.window);

@@ -161,3 +161,34 @@ TEST(AsynComm32, ReopeningReleasesTheOldDeviceFirst) {
         ::close(masters[i]);
     }
 }
+
+TEST(AsynComm32, TwoFramesFromOneHandlerBothReachTheLine) {
+    // A reply handler that sends a frame and at once another one (an AT line and the SMS text after
+    // it): the first is handed to the system at once, so the second is not dropped.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    AsynComm32 port;
+    port.setDeviceName(QString::fromLocal8Bit(name));
+    port.open();
+    ASSERT_TRUE(port.isOpen()) << port.lastError().toStdString();
+    const QByteArray first = "AT+CMGS=\"+36301234567\"\r";
+    const QByteArray second = QByteArray("Teszt SMS") + char(0x1A);
+    EXPECT_EQ(port.write(first), first.size());
+    EXPECT_FALSE(port.writePending());
+    EXPECT_EQ(port.write(second), second.size());
+    QByteArray seen;
+    char buf[256];
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    for (int i = 0; i < 200 && seen.size() < first.size() + second.size(); ++i) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0)
+            seen.append(buf, int(n));
+        else
+            QTest::qWait(5);
+    }
+    EXPECT_EQ(seen, first + second);
+    port.close();
+    ::close(slave);
+    ::close(master);
+}

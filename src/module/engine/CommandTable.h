@@ -37,11 +37,13 @@ private:
 void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 104, 110-114
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
+void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
     registerVersionClockCommands(table);
     registerStatusCommands(table);
+    registerMaintenanceCommands(table);
 }
 
 } // namespace kt

@@ -18,6 +18,7 @@
 
 #include "form/FormModel.h"
 #include "module/engine/CommandTable.h"
+#include "module/engine/Maintenance.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -76,6 +77,7 @@ public:
     bool versionFromMenu = false;
     bool newFirmwareAvailable = false;
     int blinkCounter = 0;
+    MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
 
     // --- what the main window hands over ---
     bool portReleased = true;  // the main window has closed its port
@@ -113,6 +115,11 @@ public:
     void sendReadByte();
     void sendWriteByte();
     void resetReceive();
+    // Opens the port for a frame sent outside a command (developer frames); the tick closes it again
+    // once the wait has run out.
+    void openPortNow() {
+        if (!portActive) openPort();
+    }
     void setNormalRate();
     void setHighRate();
     bool highRate() const;

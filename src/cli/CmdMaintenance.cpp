@@ -1,0 +1,449 @@
+// Maintenance, GSM and SIM functions on the command line, with the module window's own engine:
+//   gsm-info, imei, restart, reset-gsm, heartbeat-test, output-test N, test-call N,
+//   call-test --data|--voice NUMBER, sms-test NUMBER, sms-centre NUMBER, balance [--code CODE],
+//   pin-off PIN, pc-code --old OLD --new NEW, phonebook read|write FILE, own-list read|write FILE.
+// Each takes `--tick-ms N` (transmit tick at the normal rate, default 50). A function that put the
+// module into GSM pass-through always ends by leaving it, also after a time-out. Results go to stdout,
+// progress and reasons to stderr; the PIN and the PC codes ("-" reads them from stdin) are never
+// printed.
+#include "app/Launcher.h"
+#include "cli/Cli.h"
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "link/AsynComm32.h"
+#include "link/PortNames.h"
+#include "module/config/ConfigFiles.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/Maintenance.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace kt::cli {
+
+namespace {
+
+int fail(int code, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return code;
+}
+
+// A secret given as "-" is read from the first line of stdin.
+QString secret(const QString& arg) {
+    if (arg != QLatin1String("-")) return arg;
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+ListLayout layoutOf(const QString& path) {
+    return path.endsWith(QLatin1String(".sim"), Qt::CaseInsensitive) ? ListLayout::Sim : ListLayout::Csv;
+}
+
+// What one function needs: how to start it, which finished code ends it, and what to print then.
+struct Job {
+    std::function<void(Engine&)> start;
+    QList<int> doneCodes; // finished() codes that end the function
+    bool passThrough = false;
+    int waitAfterMs = 0; // time given to the chip after the last frame before pass-through is left
+    std::function<int(Engine&, bool ok, const QString& text)> done; // exit code; prints the result
+};
+
+int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(ModuleData&)>& prepare = {}) {
+    // A list file to send is read before the module is asked anything.
+    ModuleData m;
+    if (prepare && !prepare(m)) return BadFile;
+    auto settings = openSettings(opt);
+    AsynComm32 port;
+    usePortMap(port, *settings);
+    int product = 0;
+    {
+        Launcher launcher(port, *settings);
+        product = identifyModule(opt, launcher, port);
+    }
+    if (product == 0)
+        return fail(NoModule, QStringLiteral("no module answered on %1%2")
+                                  .arg(shortPortName(port.deviceName()),
+                                       port.lastError().isEmpty() ? QString() : ": " + port.lastError()));
+    std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
+
+    ConsoleDialogs dialogs;
+    m.productCode = product;
+    m.pendingAction = 255;
+    m.confirmationsOff = true;
+    Engine engine(m, port, *settings, dialogs);
+    engine.portOverride = port.deviceName();
+    engine.deviceSetting = settings->read("Device");
+
+    QEventLoop loop;
+    std::optional<int> exitCode;
+    bool left = false; // pass-through has been left already
+    QString printed;
+    QTimer watchdog; // no answer for the time-out: the module or the chip has stopped answering
+    watchdog.setSingleShot(true);
+    watchdog.setInterval(int(opt.timeoutSeconds * 1000));
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        QString why;
+        if (engine.currentCommand == 20)
+            why = QStringLiteral("the module did not stop its GSM program (no answer for %1 s)");
+        else if (job.passThrough)
+            why = QStringLiteral("the GSM chip did not answer within %1 s");
+        else
+            why = QStringLiteral("the module stopped answering for %1 s");
+        exitCode = fail(NoModule, why.arg(opt.timeoutSeconds));
+        loop.quit();
+    });
+    QObject::connect(&port, &CommPort::rxChar, &loop, [&] { watchdog.start(); });
+    QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& name) {
+        if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
+            printed = engine.panel(3);
+            std::fprintf(stderr, "%s\n", qPrintable(printed));
+        }
+    });
+    QObject::connect(&engine.maint, &MaintenanceState::finished, &loop,
+                     [&](int code, bool ok, const QString& text) {
+                         // GSM reset (302) and monitor off (81) end with the leave frame themselves.
+                         if (code == 302 || code == 81) left = true;
+                         // The monitor off that ends the balance query: nothing more to wait for.
+                         if (exitCode && code == 81) loop.quit();
+                         if (exitCode || !job.doneCodes.contains(code)) return;
+                         exitCode = job.done ? job.done(engine, ok, text) : (ok ? int(Ok) : int(Refused));
+                         QTimer::singleShot(job.waitAfterMs, &loop, &QEventLoop::quit);
+                     });
+    QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool ok, const QString& text) {
+        if (ok || exitCode) return;
+        exitCode = fail(NoModule, text);
+        loop.quit();
+    });
+    QObject::connect(&port, &CommPort::deviceLost, &loop, [&] {
+        if (!exitCode)
+            exitCode = fail(NoModule, QStringLiteral("the module went away: %1").arg(port.lastError()));
+        loop.quit();
+    });
+
+    engine.startTimers(tickMs);
+    job.start(engine);
+    watchdog.start();
+    loop.exec();
+    watchdog.stop();
+    engine.stopTimers();
+    const bool leave = job.passThrough && !left && engine.currentCommand != 20;
+    engine.currentCommand = 0;
+    if (leave && port.isOpen()) {
+        // Back to the module's own GSM program, whatever the chip did.
+        port.write(leavePassThroughFrame());
+        QEventLoop settle;
+        QTimer::singleShot(100, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    port.close();
+    return exitCode.value_or(NoModule);
+}
+
+struct Parsed {
+    int tickMs = 50;
+    QStringList positional;
+    QHash<QString, QString> options; // --name value
+    QSet<QString> flags;
+    QString error;
+};
+
+Parsed parse(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions) {
+    Parsed p;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--tick-ms") {
+            bool ok = false;
+            p.tickMs = args.value(i + 1).toInt(&ok);
+            if (!ok || p.tickMs < 1 || p.tickMs > 1000) {
+                p.error = "bad --tick-ms value: " + args.value(i + 1);
+                return p;
+            }
+            ++i;
+        } else if (valueOptions.contains(a)) {
+            if (i + 1 >= args.size()) {
+                p.error = a + " needs a value";
+                return p;
+            }
+            p.options.insert(a, args[++i]);
+        } else if (flagOptions.contains(a)) {
+            p.flags.insert(a);
+        } else if (a.startsWith("--")) {
+            p.error = "unknown option: " + a;
+            return p;
+        } else {
+            p.positional << a;
+        }
+    }
+    return p;
+}
+
+// A command with `count` positional arguments and no options of its own.
+using Simple = std::function<int(const Options&, const Parsed&)>;
+int withArgs(const Options& opt, int count, const QString& usage, const Simple& run,
+             const QStringList& valueOptions = {}, const QStringList& flagOptions = {}) {
+    const Parsed p = parse(opt.args, valueOptions, flagOptions);
+    if (!p.error.isEmpty()) return fail(Usage, p.error + "\nusage: " + usage);
+    if (p.positional.size() != count) return fail(Usage, "usage: " + usage);
+    return run(opt, p);
+}
+
+Job frameJob(std::function<void(Engine&)> start, int doneCode) {
+    return {.start = std::move(start),
+            .doneCodes = {doneCode},
+            .passThrough = false,
+            .waitAfterMs = 100,
+            .done = {}};
+}
+
+int gsmInfo(const Options& opt) {
+    return withArgs(opt, 0, "gsm-info", [](const Options& o, const Parsed& p) {
+        Job job{.start = startGsmInfo,
+                .doneCodes = {326},
+                .passThrough = true,
+                .waitAfterMs = 0,
+                .done = [](Engine& e, bool, const QString&) {
+                    const FormModel& w = e.maint.gsmInfo;
+                    const QJsonObject out{{"imei", w.text("Edit4")},       {"software", w.text("Edit2")},
+                                          {"jammer", w.text("Edit3")},     {"simNumber", w.text("Edit5")},
+                                          {"smsCentre", w.text("Edit6")},  {"networkType", w.text("Edit7")},
+                                          {"networkName", w.text("Edit8")}};
+                    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+                    return int(Ok);
+                }};
+        return runJob(o, p.tickMs, job);
+    });
+}
+
+int imei(const Options& opt) {
+    return withArgs(opt, 0, "imei", [](const Options& o, const Parsed& p) {
+        Job job{.start = startImei,
+                .doneCodes = {290},
+                .passThrough = true,
+                .waitAfterMs = 0,
+                .done = [](Engine& e, bool, const QString&) {
+                    std::printf("%s\n", qPrintable(e.maint.imei));
+                    return int(Ok);
+                }};
+        return runJob(o, p.tickMs, job);
+    });
+}
+
+int restart(const Options& opt) {
+    return withArgs(opt, 0, "restart", [](const Options& o, const Parsed& p) {
+        return runJob(o, p.tickMs, frameJob(startRestart, 200));
+    });
+}
+
+int heartbeat(const Options& opt) {
+    return withArgs(opt, 0, "heartbeat-test", [](const Options& o, const Parsed& p) {
+        return runJob(o, p.tickMs, frameJob(startHeartbeatTest, 10));
+    });
+}
+
+int resetGsm(const Options& opt) {
+    return withArgs(opt, 0, "reset-gsm", [](const Options& o, const Parsed& p) {
+        Job job{
+            .start = startResetGsm, .doneCodes = {302}, .passThrough = true, .waitAfterMs = 0, .done = {}};
+        return runJob(o, p.tickMs, job);
+    });
+}
+
+std::optional<int> number(const QString& text, int min, int max) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+int outputTest(const Options& opt) {
+    return withArgs(opt, 1, "output-test N (1-4)", [](const Options& o, const Parsed& p) {
+        const auto n = number(p.positional[0], 1, 4);
+        if (!n) return fail(Usage, "output-test: the output is 1, 2, 3 or 4: " + p.positional[0]);
+        return runJob(o, p.tickMs, frameJob([n](Engine& e) { startOutputTest(e, *n); }, 70));
+    });
+}
+
+int testCall(const Options& opt) {
+    return withArgs(opt, 1, "test-call N (own-memory entry)", [](const Options& o, const Parsed& p) {
+        const auto n = number(p.positional[0], 0, 65535);
+        if (!n) return fail(Usage, "test-call: the entry is a whole number: " + p.positional[0]);
+        return runJob(o, p.tickMs, frameJob([n](Engine& e) { startTestCall(e, *n); }, 190));
+    });
+}
+
+bool plausibleNumber(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^\\+?[0-9*#]{1,30}$"));
+    return re.match(s).hasMatch();
+}
+
+int callTest(const Options& opt) {
+    return withArgs(
+        opt, 1, "call-test --data|--voice NUMBER",
+        [](const Options& o, const Parsed& p) {
+            const bool data = p.flags.contains("--data"), voice = p.flags.contains("--voice");
+            if (data == voice) return fail(Usage, "call-test: give exactly one of --data and --voice");
+            const QString n = p.positional[0];
+            if (!plausibleNumber(n)) return fail(Usage, "call-test: not a telephone number: " + n);
+            Job job{.start = [n, data](Engine& e) { data ? startDataCall(e, n) : startVoiceCall(e, n); },
+                    .doneCodes = {260, 270},
+                    .passThrough = true,
+                    .waitAfterMs = 300,
+                    .done = {}};
+            return runJob(o, p.tickMs, job);
+        },
+        {}, {"--data", "--voice"});
+}
+
+int smsTest(const Options& opt) {
+    return withArgs(opt, 1, "sms-test NUMBER", [](const Options& o, const Parsed& p) {
+        const QString n = p.positional[0];
+        if (!plausibleNumber(n)) return fail(Usage, "sms-test: not a telephone number: " + n);
+        Job job{.start = [n](Engine& e) { startSmsTest(e, n); },
+                .doneCodes = {281},
+                .passThrough = true,
+                .waitAfterMs = 300,
+                .done = {}};
+        return runJob(o, p.tickMs, job);
+    });
+}
+
+int smsCentre(const Options& opt) {
+    return withArgs(opt, 1, "sms-centre NUMBER", [](const Options& o, const Parsed& p) {
+        const QString n = p.positional[0];
+        if (!plausibleNumber(n)) return fail(Usage, "sms-centre: not a telephone number: " + n);
+        Job job{.start = [n](Engine& e) { startSmsCentre(e, n); },
+                .doneCodes = {50},
+                .passThrough = true,
+                .waitAfterMs = 0,
+                .done = {}};
+        return runJob(o, p.tickMs, job);
+    });
+}
+
+int balance(const Options& opt) {
+    return withArgs(opt, 0, "balance [--code CODE]",
+                    [](const Options& o, const Parsed& p) {
+                        const QString code = p.options.value("--code");
+                        static const QRegularExpression re(QStringLiteral("^[0-9*#]{1,20}$"));
+                        if (p.options.contains("--code") && !re.match(code).hasMatch())
+                            return fail(Usage, "balance: a code is made of 0-9, * and #: " + code);
+                        QString text;
+                        // The answer arrives with 130; monitor off (81) follows within a few seconds,
+                        // then pass-through is left (by this command, if 81 has not done it).
+                        Job job{.start =
+                                    [code](Engine& e) {
+                                        e.maint.balanceCode = code;
+                                        startBalance(e);
+                                    },
+                                .doneCodes = {130},
+                                .passThrough = true,
+                                .waitAfterMs = 3000,
+                                .done =
+                                    [&text](Engine&, bool, const QString& t) {
+                                        text = t;
+                                        return int(Ok);
+                                    }};
+                        const int rc = runJob(o, p.tickMs, job);
+                        if (rc == Ok) std::printf("%s\n", text.trimmed().toUtf8().constData());
+                        return rc;
+                    },
+                    {"--code"});
+}
+
+int pinOff(const Options& opt) {
+    return withArgs(opt, 1, "pin-off PIN (\"-\" reads it from stdin)", [](const Options& o, const Parsed& p) {
+        const QString pin = secret(p.positional[0]);
+        if (pin.size() != 4) return fail(Usage, "Helytelen a PIN kód");
+        Job job{.start = [pin](Engine& e) { startPinOff(e, pin); },
+                .doneCodes = {36, 38},
+                .passThrough = true,
+                .waitAfterMs = 0,
+                .done = {}};
+        return runJob(o, p.tickMs, job);
+    });
+}
+
+int pcCode(const Options& opt) {
+    return withArgs(opt, 0, "pc-code --old OLD --new NEW (either \"-\" for stdin)",
+                    [](const Options& o, const Parsed& p) {
+                        if (!p.options.contains("--old") || !p.options.contains("--new"))
+                            return fail(Usage, "usage: pc-code --old OLD --new NEW");
+                        const QString oldCode = secret(p.options.value("--old"));
+                        const QString newCode = secret(p.options.value("--new"));
+                        if (newCode.size() > 30) return fail(Usage, "Code is to Long");
+                        Job job{.start = [oldCode, newCode](Engine& e) { startPcCode(e, oldCode, newCode); },
+                                .doneCodes = {120, 121},
+                                .passThrough = false,
+                                .waitAfterMs = 0,
+                                .done = {}};
+                        return runJob(o, p.tickMs, job);
+                    },
+                    {"--old", "--new"});
+}
+
+int listCommand(const Options& opt, bool own) {
+    const QString name = own ? "own-list" : "phonebook";
+    return withArgs(
+        opt, 2, name + " read OUT.csv | " + name + " write IN.csv", [own](const Options& o, const Parsed& p) {
+            const QString what = p.positional[0], path = p.positional[1];
+            if (what != "read" && what != "write")
+                return fail(Usage, "usage: " + (own ? QString("own-list") : QString("phonebook")) +
+                                       " read|write FILE");
+            const bool read = what == "read";
+            const auto prepare = [&](ModuleData& m) {
+                if (read) return true;
+                const FileResult r = own ? loadOwnList(m.form, path, layoutOf(path))
+                                         : loadSimList(m.form, path, layoutOf(path));
+                if (!r) std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(r.error));
+                return bool(r);
+            };
+            Job job;
+            job.passThrough = !own;
+            if (own) {
+                job.start = read ? startOwnListRead : startOwnListWrite;
+                job.doneCodes = {read ? 115 : 116};
+            } else {
+                job.start = read ? startPhonebookRead : startPhonebookWrite;
+                job.doneCodes = {read ? 30 : 40};
+            }
+            job.done = [&](Engine& e, bool ok, const QString&) {
+                if (!ok) return int(Refused);
+                if (!read) return int(Ok);
+                const FileResult r = own ? saveOwnList(e.module().form, path, layoutOf(path))
+                                         : saveSimList(e.module().form, path, layoutOf(path));
+                if (!r) return fail(BadFile, path + ": " + r.error);
+                return int(Ok);
+            };
+            return runJob(o, p.tickMs, job, prepare);
+        });
+}
+
+} // namespace
+
+KT_CLI_COMMAND("gsm-info", "gsm-info  print the GSM chip's information as JSON", gsmInfo);
+KT_CLI_COMMAND("imei", "imei  print the GSM chip's IMEI", imei);
+KT_CLI_COMMAND("restart", "restart  restart the module", restart);
+KT_CLI_COMMAND("reset-gsm", "reset-gsm  reset the GSM chip (ATZ, AT+COLP=0)", resetGsm);
+KT_CLI_COMMAND("heartbeat-test", "heartbeat-test  send a heartbeat test", heartbeat);
+KT_CLI_COMMAND("output-test", "output-test N  test output N (1-4)", outputTest);
+KT_CLI_COMMAND("test-call", "test-call N  test call to own-memory entry N", testCall);
+KT_CLI_COMMAND("call-test", "call-test --data|--voice NUMBER  data or voice test call", callTest);
+KT_CLI_COMMAND("sms-test", "sms-test NUMBER  send a test SMS", smsTest);
+KT_CLI_COMMAND("sms-centre", "sms-centre NUMBER  set the SMS service centre number", smsCentre);
+KT_CLI_COMMAND("balance", "balance [--code CODE]  print the prepaid balance answer", balance);
+KT_CLI_COMMAND("pin-off", "pin-off PIN  switch the SIM PIN off (\"-\": PIN from stdin)", pinOff);
+KT_CLI_COMMAND("pc-code", "pc-code --old OLD --new NEW  change the PC security code", pcCode);
+KT_CLI_COMMAND("phonebook", "phonebook read OUT.csv | write IN.csv  SIM phone book",
+               [](const Options& o) { return listCommand(o, false); });
+KT_CLI_COMMAND("own-list", "own-list read OUT.csv | write IN.csv  own-memory phone list",
+               [](const Options& o) { return listCommand(o, true); });
+
+} // namespace kt::cli

@@ -1,0 +1,927 @@
+// Maintenance and test commands: 10, 20/21 (pass-through), 29/30 and 39/40 (SIM phone book), 35-38
+// (SIM PIN switch-off), 50 (SMS centre), 70 (output test), 81 (monitor off, ends pass-through), 115/116
+// (own-memory list), 120/121 (PC security code), 130 (balance), 190, 200, 250, 260, 270, 280/281, 290,
+// 300-302, 320-326 (GSM information) and 100000.
+//
+// Answers of the GSM chip start with the echo of the AT line; positions count from its first byte.
+// One helper (AtReply) answers the questions every pass-through command asks: is this the echo of my
+// line, has "OK" arrived at a position or at the end, has the chip said "ERROR".
+
+#include "module/engine/Maintenance.h"
+
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "link/Frame.h"
+#include "module/config/Encodings.h"
+#include "module/config/ImageTables.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/PageMap.h"
+
+#include <algorithm>
+
+namespace kt {
+
+namespace {
+
+constexpr int kOwnListFirstPage = 0x3600;
+constexpr int kOwnListEndPage = 0x3A00; // pages 0x3600, 0x3610 ... 0x39F0
+constexpr int kPcCodePage = 0x60;
+constexpr int kPcCodeOffset = 192;
+constexpr int kPhonebookLimit = 250;
+constexpr int kPhonebookGapEnd = 21; // gaps are skipped below this index
+constexpr int kBalanceTextStart = 29;
+
+// What has arrived of the chip's answer to the AT line just sent.
+class AtReply {
+public:
+    explicit AtReply(const Engine& e) : m_bytes(e.rxBuffer.constData(), e.rxCount) {}
+    // Bytes 3..6 are the four letters after "AT+" of the line sent.
+    bool echoIs(const char* letters) const { return m_bytes.mid(3, 4) == letters; }
+    bool textAt(int pos, const char* text) const {
+        return m_bytes.mid(pos, qsizetype(qstrlen(text))) == text;
+    }
+    bool okAt(int pos) const { return textAt(pos, "OK"); }
+    bool endsWithOk() const { return m_bytes.endsWith("OK\r\n"); }
+    bool error() const { return m_bytes.contains("ERROR"); }
+    int size() const { return int(m_bytes.size()); }
+    // From `first` up to the first CR, at most up to byte `last`.
+    QString field(int first, int last) const {
+        QByteArray t = m_bytes.mid(first, last - first + 1);
+        if (const int cr = int(t.indexOf('\r')); cr >= 0) t.truncate(cr);
+        return fromAnsi(t);
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+MaintenanceState& st(Engine& e) {
+    return e.maint;
+}
+
+void finish(Engine& e, int command, bool ok, const QString& text) {
+    emit e.maint.finished(command, ok, text);
+}
+
+// Sets the command; the first step follows at once on an open port, else at the next tick.
+void begin(Engine& e, int command) {
+    const bool busy = e.portActive;
+    e.currentCommand = command;
+    e.waitTicks = 0;
+    if (busy) e.runCommandStep();
+}
+
+void sendAt(Engine& e, const QByteArray& line) {
+    e.send(line);
+}
+
+QString digits3(int index) {
+    // The index as four zero-padded digits, of which the last three are sent.
+    return QStringLiteral("%1").arg(index, 4, 10, QLatin1Char('0')).right(3);
+}
+
+// --- 10, 70, 190, 200, 250, 100000: plain frames ---------------------------------------------------
+
+void stepHeartbeat(Engine& e) {
+    e.sendCommandFrame(0x02, 0x04, 0x10, 0x01);
+    e.currentCommand = 0;
+    finish(e, 10, true, {});
+}
+
+void stepOutputTest(Engine& e) {
+    e.sendCommandFrame(st(e).outputNumber, 0xF3, 0x00, 0x00);
+}
+
+void replyOutputTest(Engine& e) {
+    if (!e.replyFrame()) return;
+    if (e.rx(0) == 0xAB && e.rx(1) == 0xAC) {
+        e.currentCommand = 0;
+        finish(e, 70, true, {});
+    }
+    e.resetReceive();
+}
+
+void stepTestCall(Engine& e) {
+    e.sendCommandFrame(0x00, 0xF1, e.blockIndex & 0xFF, (e.blockIndex >> 8) & 0xFF);
+    e.currentCommand = 0;
+    finish(e, 190, true, {});
+}
+
+void stepRestart(Engine& e) {
+    e.sendCommandFrame(0x00, 0xFF, 0xAA, 0x00);
+    e.currentCommand = 0;
+    finish(e, 200, true, {});
+}
+
+void stepRegEnd(Engine& e) {
+    e.sendCommandFrame(0x00, 0x01, 0x4B, 0xBB);
+}
+
+void replyRegEnd(Engine& e) {
+    if (!e.replyFrame()) return;
+    if (e.rx(0) == 0xAB) {
+        FormModel& s = e.statusWindow();
+        const QString text = e.msg("msgRegOk", QStringLiteral("REG ok"));
+        if (s.has("StatusBar1")) s.setItem("StatusBar1", 1, text);
+        e.currentCommand = 0;
+        finish(e, 250, true, text);
+    }
+    e.resetReceive();
+}
+
+void stepSend256(Engine& e) {
+    // The developer's block test: byte 0 is 0x00 instead of the payload sum.
+    QByteArray frame = buildFrame(0x00, 0xF6, 0x30, 0x00);
+    frame.append(QByteArray(kPageSize, char(0x01)));
+    e.savedBlockFrame = frame;
+    e.send(frame);
+    e.currentCommand = 0;
+}
+
+// --- 20, 21: pass-through set-up -------------------------------------------------------------------
+
+void stepStopGsm(Engine& e) {
+    // The fourth byte carried a left-over image byte in the past; the module does not read it.
+    e.sendCommandFrame(0x00, 0xFD, 0x00, 0x00);
+    e.setPanel(3, e.msg("msgGsmProgramStop", QStringLiteral("GSM program leállítása...")));
+}
+
+void replyStopGsm(Engine& e) {
+    if (!e.replyFrame()) return;
+    if (e.rx(0) == 0xAB || e.rx(1) == 0xAC) {
+        e.currentCommand = 21;
+        e.setPanel(3, e.msg("msgGsmModemMode", QStringLiteral("GSM modem üzemmód")));
+    }
+    e.resetReceive();
+}
+
+void stepModemPath(Engine& e) {
+    sendAt(e, "AT\r");
+    e.setPanel(3, e.msg("msgGsmRoute", QStringLiteral("GSM útvonal beállítása...")));
+    e.waitTicks = 50;
+}
+
+void replyModemPath(Engine& e) {
+    if (!AtReply(e).okAt(5)) return;
+    e.currentCommand = e.followUpCommand;
+    e.setPanel(3, e.msg("msgGsmModemOk", QStringLiteral("GSM modem rendben!")));
+    e.waitTicks = 5;
+    e.resetReceive();
+}
+
+// --- 81: monitor off, the end of every pass-through function ---------------------------------------
+
+void stepMonitorOff(Engine& e) {
+    e.sendCommandFrame(0x00, 0xFB, 0x00, 0x00);
+}
+
+void replyMonitorOff(Engine& e) {
+    if (!e.replyFrame()) return;
+    if (e.rx(0) == 0xAB && e.rx(1) == 0xAC) {
+        e.rxCount = 0;
+        e.send(leavePassThroughFrame());
+        e.currentCommand = 0;
+        finish(e, 81, true, {});
+        return;
+    }
+    e.resetReceive();
+}
+
+// --- 29, 30: SIM phone book read -------------------------------------------------------------------
+
+void endPhonebookRead(Engine& e) {
+    FormModel& f = e.module().form;
+    f.setVisible("ProgressBar1", false);
+    const QString text = e.msg("msgPhonebookReadDone", QStringLiteral("GSM telefonkönyv olvasás kész!"));
+    e.setPanel(3, text);
+    e.currentCommand = 0;
+    f.setEnabled("BitBtn5", true);
+    f.setEnabled("BitBtn6", true);
+    finish(e, 30, true, text);
+}
+
+void stepSelectPhonebook(Engine& e) {
+    sendAt(e, "AT+CPBS=\"SM\"\r\n");
+    st(e).phonebookIndex = 1;
+    e.waitTicks = 20;
+    e.currentCommand = 30; // the entry requests follow after the wait
+}
+
+void stepPhonebookEntry(Engine& e) {
+    sendAt(e, "AT+CPBR=" + digits3(st(e).phonebookIndex).toLatin1() + "\r");
+    e.setPanel(3, e.msg("msgPhonebookReading", QStringLiteral("GSM telefonkönyv olvasás...")));
+}
+
+void advanceProgressBar(FormModel& f, const char* bar) {
+    f.setValue(bar, f.value(bar) + 1);
+}
+
+// The text inside the first pair of double quotes from `from`, at most `max` characters; `end` gets
+// the position after the closing quote (-1 when the pair is not complete).
+QByteArray quoted(const QByteArray& b, int from, int skipLimit, int max, int* end) {
+    *end = -1;
+    const int open = int(b.indexOf('"', from));
+    if (open < 0 || open - from > skipLimit) return {};
+    const int close = int(b.indexOf('"', open + 1));
+    if (close < 0) return {};
+    *end = close + 1;
+    return b.mid(open + 1, std::min(close - open - 1, max));
+}
+
+void replyPhonebookEntry(Engine& e) {
+    MaintenanceState& s = st(e);
+    FormModel& f = e.module().form;
+    const AtReply r(e);
+    if (r.textAt(14, "OK\r\n") || r.textAt(14, "ER")) {
+        // An empty or missing entry: gaps are skipped among the first 20, then one ends the list.
+        e.resetReceive();
+        ++s.phonebookIndex;
+        advanceProgressBar(f, "ProgressBar1");
+        if (s.phonebookIndex < kPhonebookGapEnd)
+            e.runCommandStep();
+        else
+            endPhonebookRead(e);
+        return;
+    }
+    const QByteArray& b = r.bytes();
+    int pairs = 0;
+    for (int i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == '\r' && b[i + 1] == '\n') ++pairs;
+    if (pairs < 3) return;
+    const int br = int(b.indexOf("BR:"));
+    if (br < 0) return;
+    int end = -1;
+    const QByteArray number = quoted(b, br + 3, int(b.size()), 32, &end);
+    if (end < 0) return;
+    int nameEnd = -1;
+    const QByteArray name = quoted(b, end, 8, 32, &nameEnd);
+    f.setRowCount("StringGrid1", std::max(f.rowCount("StringGrid1"), s.phonebookRow + 1));
+    f.setCell("StringGrid1", s.phonebookRow, 1, fromAnsi(number));
+    f.setCell("StringGrid1", s.phonebookRow, 2, fromAnsi(name));
+    ++s.phonebookRow;
+    f.setRowCount("StringGrid1", s.phonebookRow);
+    e.resetReceive();
+    advanceProgressBar(f, "ProgressBar1");
+    ++s.phonebookIndex;
+    if (s.phonebookIndex >= kPhonebookLimit) {
+        endPhonebookRead(e);
+        return;
+    }
+    e.runCommandStep();
+}
+
+// --- 39, 40: SIM phone book write ------------------------------------------------------------------
+
+void stepSelectPhonebookForWrite(Engine& e) {
+    sendAt(e, "AT+CPBS=\"SM\"\r\n");
+    e.waitTicks = 30;
+}
+
+void replySelectPhonebookForWrite(Engine& e) {
+    if (!AtReply(e).endsWithOk()) return;
+    e.currentCommand = 40;
+    e.resetReceive();
+    e.runCommandStep();
+}
+
+void stepPhonebookWrite(Engine& e) {
+    MaintenanceState& s = st(e);
+    FormModel& f = e.module().form;
+    e.waitTicks = 40;
+    const auto number = [&f](int row) {
+        return row < f.rowCount("StringGrid1") ? f.cell("StringGrid1", row, 1) : QString();
+    };
+    while (s.phonebookIndex < kPhonebookLimit && number(s.phonebookIndex).isEmpty()) {
+        ++s.phonebookIndex;
+        advanceProgressBar(f, "ProgressBar1");
+    }
+    if (s.phonebookIndex >= kPhonebookLimit) {
+        f.setVisible("ProgressBar1", false);
+        e.currentCommand = 0;
+        const QString text =
+            e.msg("msgPhonebookWriteDone", QStringLiteral("GSM Telefonkönyv beírás sikeres!"));
+        e.setPanel(3, text);
+        f.setEnabled("BitBtn6", true);
+        finish(e, 40, true, text);
+        return;
+    }
+    QString name = f.cell("StringGrid1", s.phonebookIndex, 2).left(16);
+    if (name.isEmpty()) name = QStringLiteral("SIM%1").arg(s.phonebookIndex);
+    const QByteArray line = "AT+CPBW=" + digits3(s.phonebookIndex).toLatin1() + ",\"" +
+                            toAnsi(number(s.phonebookIndex)) + "\",129,\"" + toAnsi(name) + "\"\r";
+    e.setPanel(3, e.msg("msgPhonebookWriting", QStringLiteral("GSM telefonkönyv beírás...")));
+    e.resetReceive();
+    sendAt(e, line);
+}
+
+void replyPhonebookWrite(Engine& e) {
+    if (!AtReply(e).endsWithOk()) return;
+    MaintenanceState& s = st(e);
+    FormModel& f = e.module().form;
+    ++s.phonebookIndex;
+    if (s.phonebookIndex < f.rowCount("StringGrid1")) f.setIndex("StringGrid1", s.phonebookIndex);
+    advanceProgressBar(f, "ProgressBar1");
+    e.resetReceive();
+    e.runCommandStep();
+}
+
+// --- 35-38: SIM PIN switch-off ---------------------------------------------------------------------
+
+QString pinRunningText(const Engine& e) {
+    return e.msg("msgPinOffInProgress", QStringLiteral("SIM PIN kód kikapcsolása folyamatban..."));
+}
+
+void stepSendPin(Engine& e) {
+    sendAt(e, "AT+CPIN=\"" + toAnsi(st(e).simPin) + "\"\r");
+    e.setPanel(3, pinRunningText(e));
+    e.currentCommand = 36;
+    st(e).pinCountdown = 50;
+}
+
+void pinFailed(Engine& e, int command) {
+    const QString text =
+        e.msg("msgPinOffFailed", QStringLiteral("SIM PIN kód kikapcsolás sikertelen, próbálja újra..."));
+    e.setPanel(3, text);
+    e.currentCommand = 0;
+    const QString error = e.msg("msgPinError", QStringLiteral("PIN kód hiba"));
+    e.dialogs().message(error);
+    finish(e, command, false, error);
+}
+
+void pinTimeout(Engine& e, int command) {
+    if (--st(e).pinCountdown <= 0) pinFailed(e, command);
+}
+
+void stepWaitPin(Engine& e) {
+    pinTimeout(e, 36);
+}
+
+void replyWaitPin(Engine& e) {
+    const AtReply r(e);
+    // A SIM that refuses the PIN says so at once; there is nothing more to wait for.
+    if (r.error()) {
+        pinFailed(e, 36);
+        return;
+    }
+    if (!r.okAt(17)) return;
+    e.currentCommand = 37;
+    e.setPanel(3, e.msg("msgPinOk", QStringLiteral("PIN kód rendben!")));
+    e.waitTicks = 10;
+}
+
+void stepLockOff(Engine& e) {
+    sendAt(e, "AT+CLCK=\"SC\",0,\"" + toAnsi(st(e).simPin) + "\"\r");
+    e.setPanel(3, pinRunningText(e));
+    e.currentCommand = 38;
+    st(e).pinCountdown = 10;
+}
+
+void stepWaitLock(Engine& e) {
+    pinTimeout(e, 38);
+}
+
+void replyWaitLock(Engine& e) {
+    const AtReply r(e);
+    if (r.error()) {
+        pinFailed(e, 38);
+        return;
+    }
+    if (!r.okAt(24) || r.size() != 28) return;
+    e.currentCommand = 0;
+    const QString text = e.msg("msgPinOff", QStringLiteral("PIN kód kikapcsolva!"));
+    e.setPanel(3, text);
+    finish(e, 38, true, text);
+}
+
+// --- 50: SMS centre --------------------------------------------------------------------------------
+
+void stepSmsCentre(Engine& e) {
+    sendAt(e, "AT+CSCA=\"" + toAnsi(st(e).smsCentre.text("Edit1")) + "\",145\r\n");
+    e.waitTicks = 20;
+}
+
+void replySmsCentre(Engine& e) {
+    if (!AtReply(e).endsWithOk()) return;
+    e.currentCommand = 0;
+    const QString text = e.msg("msgSmsCentreDone", QStringLiteral("Sikeres bejegyzés"));
+    st(e).smsCentre.setCaption("Label2", text);
+    e.resetReceive();
+    finish(e, 50, true, text);
+}
+
+// --- 115, 116: own-memory list ---------------------------------------------------------------------
+
+void stepOwnListRead(Engine& e) {
+    e.sendPageRead(e.blockIndex);
+}
+
+void replyOwnListRead(Engine& e) {
+    if (!e.pageAnswer()) return;
+    FormModel& f = e.module().form;
+    e.storePage(e.blockIndex, int(PageArea::Memory));
+    showOwnMemorySector(e.module(), e.blockIndex);
+    e.blockIndex += 16;
+    advanceProgressBar(f, "ProgressBar2");
+    if (e.blockIndex < kOwnListEndPage) {
+        e.runCommandStep();
+        return;
+    }
+    const QString text = e.msg("msgReadAllDone", QStringLiteral("Összes adat kiolvasása sikeres!"));
+    e.setPanel(3, text);
+    f.setValue("ProgressBar2", 0);
+    f.setVisible("ProgressBar2", false);
+    e.currentCommand = 0;
+    finish(e, 115, true, text);
+}
+
+void stepOwnListWrite(Engine& e) {
+    e.sendBlock((e.blockIndex >> 8) & 0xFF, e.blockIndex & 0xFF,
+                e.imagePage(e.blockIndex, int(PageArea::Memory)));
+}
+
+void replyOwnListWrite(Engine& e) {
+    if (!e.acknowledgement()) return;
+    FormModel& f = e.module().form;
+    e.blockIndex += 16;
+    advanceProgressBar(f, "ProgressBar2");
+    if (e.blockIndex < kOwnListEndPage) {
+        e.runCommandStep();
+        return;
+    }
+    // The control rights of the numbers follow the "OUT1 Control" box again.
+    f.click("CONTR1");
+    e.currentCommand = 0;
+    f.setVisible("ProgressBar2", false);
+    finish(e, 116, true, {});
+}
+
+// --- 120, 121: PC security code --------------------------------------------------------------------
+
+void stepPcCodeRead(Engine& e) {
+    e.sendPageRead(kPcCodePage);
+}
+
+void replyPcCodeRead(Engine& e) {
+    if (!e.pageAnswer()) return;
+    MaintenanceState& s = st(e);
+    s.pcCodePage = e.rxBuffer.left(kPageSize);
+    e.storePage(kPcCodePage, int(PageArea::Memory));
+    QByteArray stored;
+    for (int i = kPcCodeOffset; i < kPageSize; ++i) {
+        const char c = s.pcCodePage[i];
+        if (c == char(0xFF) || c == '\0') break;
+        stored.append(c);
+    }
+    if (stored == toAnsi(s.oldPcCode)) {
+        e.currentCommand = 121;
+        e.runCommandStep();
+        return;
+    }
+    e.currentCommand = 0;
+    const QString text = e.msg("msgBadOldPcCode", QStringLiteral("Bad old PC Code"));
+    e.setPanel(3, text);
+    finish(e, 120, false, text);
+}
+
+void stepPcCodeWrite(Engine& e) {
+    MaintenanceState& s = st(e);
+    // Bytes 0-191 go back as read (they hold configuration page 6); the new code follows from byte 192
+    // and 0x00 fills the rest, so a shorter code leaves nothing of the old one.
+    QByteArray page = s.pcCodePage.left(kPcCodeOffset);
+    page.append(toAnsi(s.newPcCode).left(kPageSize - kPcCodeOffset));
+    page.resize(kPageSize, '\0');
+    const int offset = imageOffsetOfPage(kPcCodePage, PageArea::Memory);
+    e.module().imageBuffer.replace(offset, kPageSize, page);
+    e.sendBlock(0x00, kPcCodePage, page);
+}
+
+void replyPcCodeWrite(Engine& e) {
+    if (!e.acknowledgement()) return;
+    e.currentCommand = 0;
+    finish(e, 121, true, {});
+}
+
+// --- 130: prepaid balance --------------------------------------------------------------------------
+
+void stepBalance(Engine& e) {
+    if (e.rxCount < 2) {
+        QString code = st(e).balanceCode;
+        if (code.isEmpty()) code = e.settings().read("BalanceCode");
+        if (code.isEmpty()) code = QStringLiteral("*102#");
+        const QByteArray line = "ATD" + toAnsi(code) + ";\r\n";
+        e.send(line);
+        e.waitTicks = 300;
+        return;
+    }
+    FormModel& m = st(e).message;
+    const QString text = balanceText(e.rxBuffer.left(e.rxCount));
+    m.setText("Memo1", m.text("Memo1") + text);
+    m.setCaption("Panel1", e.msg("msgBalanceDone", QStringLiteral("Sikeresen végrehajtva...")));
+    m.setChecked("Panel1", true); // green
+    e.rxCount = 0;
+    e.currentCommand = 81;
+    finish(e, 130, true, text);
+}
+
+void replyBalance(Engine& e) {
+    // The answer is collected across ticks; once it is long enough the step shows it soon.
+    if (e.rxCount > 50) e.waitTicks = 10;
+}
+
+// --- 260, 270, 280, 281: test call and SMS ---------------------------------------------------------
+
+QString testSendText(const Engine& e) {
+    return e.msg("msgTestSend", QStringLiteral("Test send..."));
+}
+
+void stepDataCall(Engine& e) {
+    sendAt(e, "ATD" + toAnsi(st(e).testNumber) + "\r");
+    e.currentCommand = 0;
+    e.setPanel(3, testSendText(e));
+    finish(e, 260, true, testSendText(e));
+}
+
+void stepVoiceCall(Engine& e) {
+    sendAt(e, "ATD" + toAnsi(st(e).testNumber) + ";\r");
+    e.currentCommand = 0;
+    e.setPanel(3, testSendText(e));
+    finish(e, 270, true, testSendText(e));
+}
+
+void stepSmsHeader(Engine& e) {
+    sendAt(e, "AT+CMGS=\"" + toAnsi(st(e).testNumber) + "\"\r");
+    e.currentCommand = 281;
+    e.runCommandStep();
+}
+
+void stepSmsText(Engine& e) {
+    e.send(toAnsi(e.msg("msgTestSmsText", QStringLiteral("Teszt SMS"))) + char(0x1A));
+    e.currentCommand = 0;
+    const QString text = e.msg("msgTestSmsSending", QStringLiteral("Teszt SMS küldése"));
+    e.setPanel(3, text);
+    finish(e, 281, true, text);
+}
+
+// --- 290: IMEI -------------------------------------------------------------------------------------
+
+void stepImei(Engine& e) {
+    sendAt(e, "AT+CGSN\r");
+}
+
+void replyImei(Engine& e) {
+    const AtReply r(e);
+    if (!r.echoIs("CGSN") || r.size() <= 27) return;
+    // The 15 digits are bytes 10 to 24; byte 25 is the CR after them.
+    st(e).imei = r.field(10, 24);
+    e.currentCommand = 0;
+    const QString text = e.msg("msgImeiPrefix", QStringLiteral("IMEI szám: ")) + st(e).imei;
+    e.dialogs().message(text);
+    finish(e, 290, true, st(e).imei);
+}
+
+// --- 300-302: GSM reset ----------------------------------------------------------------------------
+
+void stepGsmReset(Engine& e) {
+    sendAt(e, "ATZ\r");
+}
+
+void replyGsmReset(Engine& e) {
+    if (!AtReply(e).okAt(6)) return;
+    e.currentCommand = 301;
+    e.runCommandStep();
+}
+
+void stepColpOff(Engine& e) {
+    sendAt(e, "AT+COLP=0\r");
+}
+
+void replyColpOff(Engine& e) {
+    if (!AtReply(e).okAt(12)) return;
+    e.currentCommand = 302;
+    e.runCommandStep();
+}
+
+void stepLeavePassThrough(Engine& e) {
+    e.send(leavePassThroughFrame());
+    e.currentCommand = 0;
+    finish(e, 302, true, {});
+}
+
+// --- 320-326: GSM information ----------------------------------------------------------------------
+
+struct InfoQuery {
+    const char* line;
+    const char* letters;
+    int minimum;
+    const char* field;
+    int first;
+    int last;
+};
+
+const InfoQuery kInfo[] = {
+    {"AT+CGSN\r", "CGSN", 28, "Edit4", 10, 24},  {"AT+CGMR\r", "CGMR", 41, "Edit2", 10, 50},
+    {"AT+SJDR?\r", "SJDR", 16, "Edit3", 18, 18}, {"AT+CIMI\r", "CIMI", 28, "Edit5", 10, 50},
+    {"AT+CSCA?\r", "CSCA", 41, "Edit6", 19, 50}, {"AT+CBAND?\r", "CBAN", 26, "Edit7", 20, 60},
+    {"AT+COPS?\r", "COPS", 26, "Edit8", 20, 60},
+};
+
+const InfoQuery& infoOf(const Engine& e) {
+    return kInfo[std::clamp(e.currentCommand - 320, 0, 6)];
+}
+
+void stepInfo(Engine& e) {
+    sendAt(e, infoOf(e).line);
+    e.waitTicks = 20;
+}
+
+void replyInfo(Engine& e) {
+    const InfoQuery& q = infoOf(e);
+    const AtReply r(e);
+    if (!r.echoIs(q.letters) || r.size() < q.minimum) return;
+    FormModel& w = st(e).gsmInfo;
+    if (e.currentCommand == 322)
+        w.setText(q.field, r.textAt(18, "1") ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+    else
+        w.setText(q.field, r.field(q.first, q.last));
+    if (e.currentCommand == 320) st(e).imei = w.text(q.field);
+    e.waitTicks = 1;
+    e.currentCommand = e.currentCommand == 326 ? 0 : e.currentCommand + 1;
+    e.resetReceive();
+    if (e.currentCommand == 0) finish(e, 326, true, {});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+MaintenanceState::MaintenanceState() {
+    declareGsmInfoWindow(gsmInfo);
+    declareSmsCentreWindow(smsCentre);
+    declareMessageWindow(message);
+}
+
+QByteArray leavePassThroughFrame() {
+    return buildFrame(0x02, 0x02, 0x00, 0x00);
+}
+
+QString balanceText(const QByteArray& received) {
+    QByteArray t = received.mid(kBalanceTextStart);
+    for (char& c : t) {
+        switch (std::uint8_t(c)) {
+        case 0xE0:
+            c = char(0xE1);
+            break;
+        case 0xE8:
+            c = char(0xE9);
+            break;
+        case 0xF2:
+            c = char(0xF3);
+            break;
+        case 0xEC:
+            c = char(0xED);
+            break;
+        default:
+            break;
+        }
+    }
+    return fromAnsi(t);
+}
+
+void registerMaintenanceCommands(CommandTable& t) {
+    t.add(10, {.step = stepHeartbeat, .reply = {}});
+    t.add(20, {.step = stepStopGsm, .reply = replyStopGsm});
+    t.add(21, {.step = stepModemPath, .reply = replyModemPath});
+    t.add(29, {.step = stepSelectPhonebook, .reply = {}});
+    t.add(30, {.step = stepPhonebookEntry, .reply = replyPhonebookEntry});
+    t.add(35, {.step = stepSendPin, .reply = {}});
+    t.add(36, {.step = stepWaitPin, .reply = replyWaitPin});
+    t.add(37, {.step = stepLockOff, .reply = {}});
+    t.add(38, {.step = stepWaitLock, .reply = replyWaitLock});
+    t.add(39, {.step = stepSelectPhonebookForWrite, .reply = replySelectPhonebookForWrite});
+    t.add(40, {.step = stepPhonebookWrite, .reply = replyPhonebookWrite});
+    t.add(50, {.step = stepSmsCentre, .reply = replySmsCentre});
+    t.add(70, {.step = stepOutputTest, .reply = replyOutputTest});
+    // Monitor off ends every pass-through function; the monitor's own file may register it too.
+    if (!t.contains(81)) t.add(81, {.step = stepMonitorOff, .reply = replyMonitorOff});
+    t.add(115, {.step = stepOwnListRead, .reply = replyOwnListRead});
+    t.add(116, {.step = stepOwnListWrite, .reply = replyOwnListWrite});
+    t.add(120, {.step = stepPcCodeRead, .reply = replyPcCodeRead});
+    t.add(121, {.step = stepPcCodeWrite, .reply = replyPcCodeWrite});
+    t.add(130, {.step = stepBalance, .reply = replyBalance});
+    t.add(190, {.step = stepTestCall, .reply = {}});
+    t.add(200, {.step = stepRestart, .reply = {}});
+    t.add(250, {.step = stepRegEnd, .reply = replyRegEnd});
+    t.add(260, {.step = stepDataCall, .reply = {}});
+    t.add(270, {.step = stepVoiceCall, .reply = {}});
+    t.add(280, {.step = stepSmsHeader, .reply = {}});
+    t.add(281, {.step = stepSmsText, .reply = {}});
+    t.add(290, {.step = stepImei, .reply = replyImei});
+    t.add(300, {.step = stepGsmReset, .reply = replyGsmReset});
+    t.add(301, {.step = stepColpOff, .reply = replyColpOff});
+    t.add(302, {.step = stepLeavePassThrough, .reply = {}});
+    for (int c = 320; c <= 326; ++c)
+        t.add(c, {.step = stepInfo, .reply = replyInfo});
+    t.add(100000, {.step = stepSend256, .reply = {}});
+}
+
+// --- start functions -------------------------------------------------------------------------------
+
+void startHeartbeatTest(Engine& e) {
+    begin(e, 10);
+}
+
+void startOutputTest(Engine& e, int output) {
+    st(e).outputNumber = output;
+    begin(e, 70);
+}
+
+void startTestCall(Engine& e, int entry) {
+    e.blockIndex = entry;
+    begin(e, 190);
+}
+
+void startRestart(Engine& e) {
+    begin(e, 200);
+}
+
+void startRegEnd(Engine& e) {
+    begin(e, 250);
+}
+
+void startPassThrough(Engine& e, int followUp) {
+    e.followUpCommand = followUp;
+    e.resetReceive();
+    begin(e, 20);
+}
+
+void startImei(Engine& e) {
+    startPassThrough(e, 290);
+}
+
+void startResetGsm(Engine& e) {
+    startPassThrough(e, 300);
+}
+
+void startPinOff(Engine& e, const QString& pin) {
+    st(e).simPin = pin;
+    startPassThrough(e, 35);
+}
+
+void startDataCall(Engine& e, const QString& number) {
+    st(e).testNumber = number;
+    startPassThrough(e, 260);
+}
+
+void startVoiceCall(Engine& e, const QString& number) {
+    st(e).testNumber = number;
+    startPassThrough(e, 270);
+}
+
+void startSmsTest(Engine& e, const QString& number) {
+    st(e).testNumber = number;
+    startPassThrough(e, 280);
+}
+
+void startBalance(Engine& e) {
+    FormModel& m = st(e).message;
+    m.setText("Memo1", QString());
+    m.setCaption("Panel1", e.msg("msgBalanceWaiting", QStringLiteral("Lekérés folyamatban, kérem várjon")));
+    m.setChecked("Panel1", false); // red
+    startPassThrough(e, 130);
+}
+
+void startGsmInfo(Engine& e) {
+    FormModel& w = st(e).gsmInfo;
+    for (int i = 1; i <= 8; ++i)
+        w.setText(QStringLiteral("Edit%1").arg(i), QString());
+    startPassThrough(e, 320);
+}
+
+void startSmsCentre(Engine& e, const QString& number) {
+    st(e).smsCentre.setText("Edit1", number);
+    st(e).smsCentre.setCaption("Label2",
+                               e.msg("msgSmsCentreRunning", QStringLiteral("Beállítás folyamatban!")));
+    startPassThrough(e, 50);
+}
+
+void startMonitorOff(Engine& e) {
+    begin(e, 81);
+}
+
+void startPhonebookRead(Engine& e) {
+    FormModel& f = e.module().form;
+    for (int r = 1; r <= kPhonebookLimit && r < f.rowCount("StringGrid1"); ++r)
+        for (int c = 0; c <= 2; ++c)
+            f.setCell("StringGrid1", r, c, QString());
+    f.setRange("ProgressBar1", 0, 100);
+    f.setValue("ProgressBar1", 0);
+    f.setVisible("ProgressBar1", true);
+    f.setEnabled("BitBtn6", false);
+    st(e).phonebookIndex = 1;
+    st(e).phonebookRow = 1;
+    startPassThrough(e, 29);
+}
+
+void startPhonebookWrite(Engine& e) {
+    FormModel& f = e.module().form;
+    f.setRange("ProgressBar1", 0, 100);
+    f.setValue("ProgressBar1", 0);
+    f.setVisible("ProgressBar1", true);
+    f.setEnabled("BitBtn6", false);
+    st(e).phonebookIndex = 1;
+    st(e).phonebookRow = 1;
+    startPassThrough(e, 39);
+}
+
+void startOwnListRead(Engine& e) {
+    FormModel& f = e.module().form;
+    f.setRange("ProgressBar2", 0, (kOwnListEndPage - kOwnListFirstPage) / 16);
+    f.setValue("ProgressBar2", 0);
+    f.setVisible("ProgressBar2", true);
+    e.blockIndex = kOwnListFirstPage;
+    e.resetReceive();
+    e.currentCommand = 115; // the tick sends the first page after two ticks
+    e.waitTicks = 2;
+}
+
+void ownListToImage(Engine& e) {
+    // The numbers only: the control rights beside them stay as they are.
+    storeOwnMemoryNumbers(e.module());
+}
+
+void startOwnListWrite(Engine& e) {
+    FormModel& f = e.module().form;
+    f.setRange("ProgressBar2", 0, (kOwnListEndPage - kOwnListFirstPage) / 16);
+    f.setValue("ProgressBar2", 0);
+    f.setVisible("ProgressBar2", true);
+    ownListToImage(e);
+    e.blockIndex = kOwnListFirstPage;
+    e.resetReceive();
+    e.currentCommand = 116; // the tick sends the first page after two ticks
+    e.waitTicks = 2;
+}
+
+void startPcCode(Engine& e, const QString& oldCode, const QString& newCode) {
+    st(e).oldPcCode = oldCode;
+    st(e).newPcCode = newCode;
+    e.resetReceive();
+    begin(e, 120);
+}
+
+void phoneLineReset(Engine& e) {
+    e.openPortNow();
+    e.sendBlock(0x00, 0xE0, QByteArray(kPageSize, char(0xFF)));
+    e.rxCount = 0;
+    e.waitTicks = 50;
+}
+
+void read256(Engine& e) {
+    e.openPortNow();
+    e.sendPageRead(0xE0);
+}
+
+void startSend256(Engine& e) {
+    begin(e, 100000);
+}
+
+// --- the windows' controls -------------------------------------------------------------------------
+
+void declareGsmInfoWindow(FormModel& form) {
+    const char* labels[] = {"Hálózat:",         "SIM900 szoftver:",   "Jammer észlelés:", "IMEI szám:",
+                            "SIM kártya szám:", "SMS központ száma:", "Hálózat típusa:",  "Hálózat neve:"};
+    std::vector<ControlDesc> d;
+    for (int i = 1; i <= 8; ++i) {
+        d.push_back(
+            {.name = QStringLiteral("Label%1").arg(i), .kind = Kind::Label, .caption = labels[i - 1]});
+        d.push_back({.name = QStringLiteral("Edit%1").arg(i), .kind = Kind::Edit});
+    }
+    d.push_back({.name = "BitBtn1", .kind = Kind::Button, .caption = "Újraolvasás"});
+    d.push_back({.name = "BitBtn3", .kind = Kind::Button, .caption = "Kilépés"});
+    form.declare(d);
+}
+
+void declareSmsCentreWindow(FormModel& form) {
+    form.declare(std::vector<ControlDesc>{
+        {.name = "Label1", .kind = Kind::Label, .caption = "SMS központ telefonszáma:"},
+        {.name = "Edit1", .kind = Kind::Edit},
+        {.name = "Label2", .kind = Kind::Label},
+        {.name = "Button1", .kind = Kind::Button, .caption = "T-Mobile"},
+        {.name = "Button2", .kind = Kind::Button, .caption = "Telenor"},
+        {.name = "Button3", .kind = Kind::Button, .caption = "Vodafone"},
+        {.name = "Button4", .kind = Kind::Button, .caption = "Beállítás / Újrainditás"},
+        {.name = "Button5", .kind = Kind::Button, .caption = "Kilépés"},
+    });
+}
+
+void declareMessageWindow(FormModel& form) {
+    form.declare(std::vector<ControlDesc>{
+        // The state panel: its caption is the state text, `checked` paints it green (else red).
+        {.name = "Panel1", .kind = Kind::Label},
+        {.name = "Memo1", .kind = Kind::Memo},
+        {.name = "BitBtn3", .kind = Kind::Button, .caption = "Kilépés"},
+    });
+}
+
+} // namespace kt

@@ -1,0 +1,319 @@
+// Maintenance and GSM functions of the engine over a fake port, answered in-process by the simulated
+// module and its GSM chip (the same code ktsim runs): the SIM phone book with its gap rule and names,
+// the PIN switch-off, the PC security code page, the own-memory list, the GSM information fields, the
+// IMEI, the balance answer and the SMS test's two lines.
+#include "module/engine/Maintenance.h"
+#include "../support/FakePort.h"
+#include "SimGsm.h"
+#include "SimModule.h"
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "link/Frame.h"
+#include "module/config/ImageTables.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/PageMap.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kt;
+using namespace kt::test;
+
+namespace {
+
+class Maintenance : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    SettingsStore settings{dir.filePath("settings.ini")};
+    ScriptedDialogs dialogs;
+    ModuleData m;
+    FakePort port;
+    Engine e{m, port, settings, dialogs};
+    sim::SimModule module{74, 88};
+    std::shared_ptr<sim::SimGsm> gsm;
+    QList<std::tuple<int, bool, QString>> finished;
+    int answered = 0;
+
+    Maintenance() {
+        m.pendingAction = 255;
+        sim::GsmOptions o;
+        o.balanceDelayMs = 0;
+        gsm = sim::installGsm(module, o, [this](const QByteArray& b) { port.inject(b); });
+        QObject::connect(&e.maint, &MaintenanceState::finished, [this](int c, bool ok, const QString& t) {
+            finished.append({c, ok, t});
+        });
+    }
+
+    void answerAll() {
+        while (answered < port.written.size()) {
+            const QByteArray a = module.receive(port.written[answered++]);
+            if (!a.isEmpty()) port.inject(a);
+        }
+    }
+    // Ticks (answering after each) until `code` has finished or maxTicks have passed.
+    bool runUntilFinished(int code, int maxTicks = 20000) {
+        for (int t = 0; t < maxTicks; ++t) {
+            for (const auto& f : finished)
+                if (std::get<0>(f) == code) return true;
+            e.adasTimer();
+            answerAll();
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    QList<QByteArray> atLines(const char* prefix) const {
+        QList<QByteArray> out;
+        for (const QByteArray& l : gsm->lines)
+            if (l.startsWith(prefix)) out << l;
+        return out;
+    }
+    FormModel& form() { return m.form; }
+};
+
+TEST_F(Maintenance, PhonebookReadSkipsGapsAmongTheFirstTwentyThenStops) {
+    gsm->options().phonebook.clear();
+    for (int i : {1, 2, 3, 4, 5, 30, 31, 40})
+        gsm->options().phonebook.insert(
+            i, {QStringLiteral("+3630%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("Név %1").arg(i)});
+    startPhonebookRead(e);
+    ASSERT_TRUE(runUntilFinished(30));
+    EXPECT_FALSE(gsm->active() && e.currentCommand != 0);
+    const QList<QByteArray> asked = atLines("AT+CPBR=");
+    ASSERT_EQ(asked.size(), 20) << "entries 1 to 20 are asked, 21 ends the read";
+    EXPECT_EQ(asked.first(), "AT+CPBR=001");
+    EXPECT_EQ(asked.last(), "AT+CPBR=020");
+    EXPECT_EQ(form().rowCount("StringGrid1"), 6);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(form().cell("StringGrid1", i, 1),
+                  QStringLiteral("+3630%1").arg(i, 7, 10, QLatin1Char('0')));
+        EXPECT_EQ(form().cell("StringGrid1", i, 2), QStringLiteral("Név %1").arg(i));
+    }
+    EXPECT_EQ(e.panel(3), "GSM telefonkönyv olvasás kész!");
+    EXPECT_FALSE(form().visible("ProgressBar1"));
+    EXPECT_TRUE(form().enabled("BitBtn6"));
+}
+
+TEST_F(Maintenance, PhonebookWriteSkipsEmptyNumbersNamesAndCutsNames) {
+    gsm->options().phonebook.clear();
+    FormModel& f = form();
+    f.setRowCount("StringGrid1", 11);
+    f.setCell("StringGrid1", 1, 1, "+36301111111");
+    f.setCell("StringGrid1", 1, 2, "Anna");
+    f.setCell("StringGrid1", 2, 2, "no number");
+    f.setCell("StringGrid1", 3, 1, "0612345678");
+    f.setCell("StringGrid1", 3, 2, "Twenty characters!!!");
+    f.setCell("StringGrid1", 7, 1, "+36209999999");
+    startPhonebookWrite(e);
+    ASSERT_TRUE(runUntilFinished(40));
+    EXPECT_EQ(atLines("AT+CPBW="), (QList<QByteArray>{"AT+CPBW=001,\"+36301111111\",129,\"Anna\"",
+                                                      "AT+CPBW=003,\"0612345678\",129,\"Twenty character\"",
+                                                      "AT+CPBW=007,\"+36209999999\",129,\"SIM7\""}));
+    EXPECT_EQ(gsm->options().phonebook.value(7).second, "SIM7");
+    EXPECT_EQ(e.panel(3), "GSM Telefonkönyv beírás sikeres!");
+}
+
+TEST_F(Maintenance, PinOffAcceptsTheRightPinAndRefusesAWrongOne) {
+    startPinOff(e, "1234");
+    ASSERT_TRUE(runUntilFinished(38));
+    EXPECT_TRUE(std::get<1>(finished.last()));
+    EXPECT_EQ(e.panel(3), "PIN kód kikapcsolva!");
+    EXPECT_FALSE(gsm->pinLocked);
+    EXPECT_EQ(atLines("AT+CLCK"), QList<QByteArray>{"AT+CLCK=\"SC\",0,\"1234\""});
+
+    finished.clear();
+    gsm->leave();
+    startPinOff(e, "9999");
+    ASSERT_TRUE(runUntilFinished(36));
+    EXPECT_FALSE(std::get<1>(finished.last()));
+    EXPECT_EQ(dialogs.messages.last(), "PIN kód hiba");
+    EXPECT_EQ(e.panel(3), "SIM PIN kód kikapcsolás sikertelen, próbálja újra...");
+    EXPECT_EQ(atLines("AT+CLCK").size(), 1) << "no lock switch-off after a refused PIN";
+}
+
+struct PcCodeCase {
+    const char* name;
+    QByteArray stored;
+    QString oldCode, newCode;
+    bool accepted;
+};
+
+class PcCode : public Maintenance, public ::testing::WithParamInterface<PcCodeCase> {};
+
+TEST_P(PcCode, KeepsTheConfigurationPartAndClearsTheOldCodesTail) {
+    const PcCodeCase& c = GetParam();
+    // Module page 0x60 is configuration page 6 (memory 1536..1791); the code starts at its byte 192.
+    QByteArray page(256, '\0');
+    for (int i = 0; i < 192; ++i)
+        page[i] = char(i * 3 + 1);
+    page.replace(192, c.stored.size(), c.stored);
+    page[192 + c.stored.size()] = char(0xFF);
+    module.memory().replace(1536, 256, page);
+    const QByteArray before = module.memory();
+
+    startPcCode(e, c.oldCode, c.newCode);
+    ASSERT_TRUE(runUntilFinished(c.accepted ? 121 : 120)) << c.name;
+    EXPECT_EQ(std::get<1>(finished.last()), c.accepted) << c.name;
+    const QByteArray after = module.memory().mid(1536, 256);
+    if (!c.accepted) {
+        EXPECT_EQ(e.panel(3), "Bad old PC Code");
+        EXPECT_EQ(module.memory(), before) << "nothing is written after a refusal";
+        return;
+    }
+    EXPECT_EQ(after.left(192), page.left(192)) << "configuration page 6 goes back as read";
+    QByteArray code = c.newCode.toLatin1();
+    code.resize(64, '\0');
+    EXPECT_EQ(after.mid(192), code) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, PcCode,
+                         ::testing::Values(PcCodeCase{"shorter", "SECRET99", "SECRET99", "AB", true},
+                                           PcCodeCase{"empty new", "SECRET99", "SECRET99", "", true},
+                                           PcCodeCase{"none stored", "", "", "NEW", true},
+                                           PcCodeCase{"one wrong", "SECRET99", "SECRET98", "X", false}));
+
+TEST_F(Maintenance, OwnListTravelsAsThirteenCharactersAndATerminator) {
+    FormModel& f = form();
+    f.setCell("StringGrid4", 1, 1, "+3630123456789012345"); // 20 characters
+    f.setCell("StringGrid4", 2, 1, "+36209876543");
+    f.setCell("StringGrid4", 17, 1, "06301112222");
+    m.firmwareVersion = 88;
+    setOwnMemoryRights(m, 1, 0x05); // OUT1 and OUT3: travels beside the number
+    startOwnListWrite(e);
+    ASSERT_TRUE(runUntilFinished(116));
+    const int base = imageOffsetOfPage(0x3600, PageArea::Memory);
+    EXPECT_EQ(module.memory().mid(base, 14), QByteArray("+363012345678") + char(0xFF));
+    EXPECT_EQ(std::uint8_t(module.memory()[base + 14]), 0x05) << "the control rights are kept";
+    EXPECT_EQ(std::uint8_t(module.memory()[base + 32]), 0xFF) << "an empty entry is one 0xFF";
+    EXPECT_EQ(module.memory().mid(imageOffsetOfPage(0x3610, PageArea::Memory), 11), "06301112222");
+
+    for (int r = 1; r < f.rowCount("StringGrid4"); ++r)
+        f.setCell("StringGrid4", r, 1, QString());
+    startOwnListRead(e);
+    ASSERT_TRUE(runUntilFinished(115));
+    EXPECT_EQ(f.cell("StringGrid4", 1, 1), "+363012345678");
+    EXPECT_EQ(f.cell("StringGrid4", 2, 1), "+36209876543");
+    EXPECT_EQ(f.cell("StringGrid4", 17, 1), "06301112222");
+    EXPECT_EQ(f.cell("StringGrid4", 3, 1), "");
+    EXPECT_FALSE(f.visible("ProgressBar2"));
+}
+
+TEST_F(Maintenance, GsmInformationAndImeiFields) {
+    startGsmInfo(e);
+    ASSERT_TRUE(runUntilFinished(326));
+    const FormModel& w = e.maint.gsmInfo;
+    EXPECT_EQ(w.text("Edit4"), "861234567890123");
+    EXPECT_EQ(w.text("Edit2"), "Revision:1418B05SIM900M32");
+    EXPECT_EQ(w.text("Edit3"), "Enabled");
+    EXPECT_EQ(w.text("Edit5"), "216301234567890");
+    EXPECT_EQ(w.text("Edit6"), "+36309888000\",145");
+    EXPECT_EQ(w.text("Edit7"), "EGSM_DCS_MODE");
+    EXPECT_EQ(w.text("Edit8"), "0,\"Telekom HU\"");
+    EXPECT_EQ(e.currentCommand, 0);
+
+    gsm->options().imei = "356938035643809";
+    startImei(e);
+    ASSERT_TRUE(runUntilFinished(290));
+    EXPECT_EQ(e.maint.imei, "356938035643809") << "15 digits, without the CR after them";
+    EXPECT_EQ(dialogs.messages.last(), "IMEI szám: 356938035643809");
+}
+
+TEST_F(Maintenance, BalanceAnswerIsMappedAndPassThroughEnds) {
+    gsm->options().balance = QStringLiteral("Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük a hívását!");
+    startBalance(e);
+    EXPECT_EQ(e.maint.message.caption("Panel1"), "Lekérés folyamatban, kérem várjon");
+    EXPECT_FALSE(e.maint.message.checked("Panel1"));
+    ASSERT_TRUE(runUntilFinished(81));
+    EXPECT_EQ(atLines("ATD"), QList<QByteArray>{"ATD*102#;"});
+    EXPECT_EQ(e.maint.message.caption("Panel1"), "Sikeresen végrehajtva...");
+    EXPECT_TRUE(e.maint.message.checked("Panel1"));
+    EXPECT_EQ(e.maint.message.text("Memo1"),
+              QStringLiteral("Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük a hívását!\",15\r\n"));
+    EXPECT_FALSE(gsm->active()) << "monitor off and the leave frame end pass-through";
+    EXPECT_EQ(port.written.last(), leavePassThroughFrame());
+}
+
+TEST_F(Maintenance, BalanceCodeIsASetting) {
+    settings.write("BalanceCode", "*121#");
+    startBalance(e);
+    ASSERT_TRUE(runUntilFinished(130));
+    EXPECT_EQ(atLines("ATD"), QList<QByteArray>{"ATD*121#;"});
+}
+
+TEST_F(Maintenance, SmsTestSendsTheHeaderAndTheTextInOneStep) {
+    startSmsTest(e, "+36301234567");
+    ASSERT_TRUE(runUntilFinished(281));
+    EXPECT_EQ(atLines("AT+CMGS"), QList<QByteArray>{"AT+CMGS=\"+36301234567\""});
+    EXPECT_EQ(gsm->smsTexts, QList<QByteArray>{"Teszt SMS"});
+    EXPECT_EQ(e.panel(3), "Teszt SMS küldése");
+    ASSERT_GE(port.written.size(), 2);
+    EXPECT_EQ(port.written.last(), QByteArray("Teszt SMS") + char(0x1A));
+}
+
+TEST_F(Maintenance, GsmResetEndsPassThroughAndPlainFramesGoOut) {
+    startResetGsm(e);
+    ASSERT_TRUE(runUntilFinished(302));
+    EXPECT_EQ(atLines("AT"), (QList<QByteArray>{"AT", "ATZ", "AT+COLP=0"}));
+    EXPECT_FALSE(gsm->active());
+
+    const struct {
+        std::function<void()> start;
+        int code;
+        QByteArray frame;
+    } plain[] = {
+        {[this] { startHeartbeatTest(e); }, 10, buildFrame(0x02, 0x04, 0x10, 0x01)},
+        {[this] { startRestart(e); }, 200, buildFrame(0x00, 0xFF, 0xAA, 0x00)},
+        {[this] { startTestCall(e, 300); }, 190, buildFrame(0x00, 0xF1, 0x2C, 0x01)},
+    };
+    for (const auto& p : plain) {
+        p.start();
+        ASSERT_TRUE(runUntilFinished(p.code));
+        EXPECT_EQ(port.written.last(), p.frame) << p.code;
+    }
+}
+
+TEST_F(Maintenance, ASilentChipIsAskedAgainAndNeverBlocks) {
+    gsm->options().silent = true;
+    startImei(e);
+    EXPECT_FALSE(runUntilFinished(290, 2000));
+    EXPECT_EQ(e.currentCommand, 21) << "the path check is repeated";
+    int checks = 0;
+    for (const QByteArray& w : port.written)
+        checks += w == "AT\r";
+    EXPECT_GT(checks, 1);
+}
+
+TEST(MaintenanceText, BalanceBytesMapGraveToAcute) {
+    QByteArray answer(29, 'x');
+    answer += QByteArray("v") + char(0xE0) + char(0xE8) + char(0xF2) + char(0xEC) + char(0xF6);
+    EXPECT_EQ(balanceText(answer), QStringLiteral("váéóíö"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Maintenance, DeveloperFramesGoOutWithoutACommand) {
+    phoneLineReset(e);
+    EXPECT_TRUE(e.portActive);
+    EXPECT_EQ(e.currentCommand, 0);
+    ASSERT_EQ(port.written.size(), 1);
+    EXPECT_EQ(port.written.last(), buildFrame(0x00, 0xF6, 0x00, 0xE0) + QByteArray(256, char(0xFF)));
+
+    read256(e);
+    EXPECT_EQ(port.written.last(), buildFrame(0x00, 0xF7, 0xE0, 0x00));
+
+    // The bad-block test: byte 0 is 0x00 whatever the payload.
+    startSend256(e);
+    EXPECT_EQ(port.written.last(), buildFrame(0x00, 0xF6, 0x30, 0x00) + QByteArray(256, char(0x01)));
+    EXPECT_EQ(e.currentCommand, 0);
+
+    // Once idle, the port closes after the wait.
+    for (int t = 0; t < 200 && port.isOpen(); ++t)
+        e.adasTimer();
+    EXPECT_FALSE(port.isOpen());
+}
+
+} // namespace
