@@ -173,6 +173,18 @@ TEST_F(LocalisationTest, PropagationCopiesMastersToTheirCopiesInEveryWindow) {
     EXPECT_EQ(module.form.caption("Label120"), "Client: Kovács Kft.");
 }
 
+TEST_F(LocalisationTest, FieldLabelsShowAndHideWithTheirField) {
+    // The built-in data service fields are hidden from the start; their labels too.
+    EXPECT_FALSE(module.form.visible("LblEdit10"));
+    EXPECT_TRUE(module.form.visible("LblEdit1"));
+    module.form.setVisible("ComboBox2", false);
+    EXPECT_FALSE(module.form.visible("LblComboBox2"));
+    module.form.setVisible("ComboBox1", false);
+    EXPECT_FALSE(module.form.visible("Label13"));
+    module.form.setVisible("ComboBox1", true);
+    EXPECT_TRUE(module.form.visible("Label13"));
+}
+
 TEST_F(LocalisationTest, OpenAndCloseTextsReplaceOnlyADefaultText) {
     Localisation lang(settings);
     choose("1");

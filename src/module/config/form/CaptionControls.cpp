@@ -221,6 +221,9 @@ void declareCaptionControls(FormModel& form) {
             const QString field = c.name.mid(3);
             if (const Control* f = form.find(field)) c.parent = f->parent;
         }
+        // A label starts as visible as its field.
+        if (const auto it = labelFields().constFind(c.name); it != labelFields().cend() && form.has(*it))
+            c.visible = form.visible(*it);
         form.declare(c);
     }
 }
