@@ -11,6 +11,8 @@
 
 namespace kt::sim {
 
+int otherLineRate(int fd); // LineRate.cpp
+
 namespace {
 
 int speedToBaud(speed_t s) {
@@ -89,7 +91,8 @@ bool PtyServer::start(const QString& linkPath) {
 int PtyServer::lineBaud() const {
     termios t{};
     if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0) return 0;
-    return speedToBaud(::cfgetospeed(&t));
+    const int baud = speedToBaud(::cfgetospeed(&t));
+    return baud != 0 ? baud : otherLineRate(m_slave);
 }
 
 void PtyServer::onReadable() {

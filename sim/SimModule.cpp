@@ -49,7 +49,17 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
     }
     m_rx.append(bytes);
     QByteArray out;
-    while (m_rx.size() >= 6) {
+    while (true) {
+        if (rawBlock) {
+            if (m_rx.size() < kRawBlockSize) break;
+            const QByteArray block = m_rx.left(kRawBlockSize);
+            m_rx.remove(0, kRawBlockSize);
+            frames.append(block);
+            const RawBlockHandler handler = rawBlock; // the handler may end the mode
+            out += handler(*this, block);
+            continue;
+        }
+        if (m_rx.size() < 6) break;
         const auto* head = reinterpret_cast<const std::uint8_t*>(m_rx.constData());
         if (!frameValid(head)) {
             m_rx.remove(0, 1);
@@ -70,6 +80,7 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
 void SimModule::flushPartial() {
     noiseBytes += int(m_rx.size());
     m_rx.clear();
+    rawBlock = nullptr;
 }
 
 QByteArray SimModule::readByte(const QByteArray& f) {

@@ -36,6 +36,12 @@ public:
     // Drops a partly received frame (the line has been quiet for a while).
     void flushPartial();
 
+    // Raw blocks: while set, received bytes are taken as 256-byte blocks without a header and answered
+    // by this. A quiet line (flushPartial) ends the mode.
+    using RawBlockHandler = std::function<QByteArray(SimModule&, const QByteArray& block)>;
+    RawBlockHandler rawBlock;
+    static constexpr int kRawBlockSize = 256;
+
     void setHandler(std::uint8_t function, FrameHandler handler) {
         m_handlers[function] = std::move(handler);
     }

@@ -4,6 +4,7 @@
 #include "PtyServer.h"
 #include "SimModule.h"
 #include "TransferOptions.h"
+#include "VoiceFirmwareOptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
+    parser.addOptions(kt::sim::voiceFirmwareOptions());
     parser.addOptions(kt::sim::gsmOptions());
     parser.process(app);
 
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
 
     kt::sim::PtyServer server(module);
     if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (QString error; !kt::sim::setUpVoiceFirmware(parser, module, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }

@@ -238,7 +238,11 @@ void FormBinder::connectWidget(const QString& name, QWidget* widget) {
     FormModel& m = m_model;
     auto guard = [this]() { return !m_pushing; };
     if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-        connect(e, &QLineEdit::textEdited, this, [&m, name, guard](const QString& t) {
+        // Every change of the text counts, not only typing: text put in by an accessibility client
+        // (screen reader, on-screen keyboard, voice control) or by code must reach the model too.
+        // Text the model pushes in (a read, a file) is not echoed back, so it is neither cut to the
+        // field's typing limit nor run through the rules a second time.
+        connect(e, &QLineEdit::textChanged, this, [&m, name, guard](const QString& t) {
             if (guard()) m.setText(name, t);
         });
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) {

@@ -11,6 +11,9 @@
 // SpinEdit QSpinBox, TrackBar QSlider, Button QPushButton, MenuItem QAction, TabSheet a page of a
 // QTabWidget, PageControl QTabWidget, GroupBox QGroupBox, Grid QTableWidget, ProgressBar QProgressBar,
 // StatusBar QStatusBar (one QLabel per panel), Picture QLabel; Timer has no widget.
+//
+// Line edits write the model on every text change (typed, pasted, set by an accessibility client or
+// by code); while the binder itself pushes model state into a widget, nothing is written back.
 
 #include "form/FormModel.h"
 

@@ -2,12 +2,17 @@
 
 #include "app/MainWindowForm.h"
 #include "gui/AppIcon.h"
+#include "gui/DoorPhoneWindow.h"
 #include "gui/FormView.h"
+#include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
+#include "gui/QtDialogs.h"
 #include "i18n/Localisation.h"
+#include "link/AsynComm32.h"
 #include "link/CommPort.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
+#include "windows/DoorPhone.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,35 +162,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-ProductWindow::ProductWindow(const QString& windowName, QWidget* parent) : QWidget(parent) {
-    setObjectName(windowName);
-    auto* l = new QVBoxLayout(this);
-    m_product = new QLabel(this);
-    m_product->setObjectName("productName");
-    QFont f = m_product->font();
-    f.setPointSizeF(f.pointSizeF() * 2.0);
-    f.setBold(true);
-    m_product->setFont(f);
-    m_details = new QLabel(this);
-    l->addWidget(m_product);
-    l->addWidget(m_details);
-    resize(420, 160);
-}
-
-void ProductWindow::open(const HandOver& info) {
-    setWindowTitle(QStringLiteral("KT-SETUPER - %1").arg(info.productName));
-    m_product->setText(info.productName);
-    m_details->setText(
-        QStringLiteral("%1%2").arg(info.statusText, info.demoMode ? QStringLiteral(" (demo)") : QString()));
-    show();
-    raise();
-}
-
-void ProductWindow::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    emit closed();
-}
-
 Windows::Windows(Launcher& launcher, SettingsStore& settings,
                  std::function<QString(const QString&)> resolvePort, QObject* parent)
     : QObject(parent), m_launcher(launcher) {
@@ -199,7 +175,8 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
     m_module->setMainProductLabel = [&launcher](const QString& text) {
         launcher.form().setText("Label10", text);
     };
-    m_doorPhone = std::make_unique<ProductWindow>("TDPhone1");
+    m_doorPhoneLogic = std::make_unique<DoorPhone>(m_module->data(), settings, m_module->dialogs());
+    m_doorPhone = std::make_unique<DoorPhoneWindow>(m_module->data(), *m_doorPhoneLogic);
     connect(&launcher, &Launcher::handOver, this, &Windows::open);
     // The module window's language timer: 300 ms after activation or a choice in the language list
     // the chosen language is applied to every window, which puts its search text into the product
@@ -211,13 +188,44 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
         emit ended();
     };
     connect(m_module.get(), &ModuleWindowHost::closed, this, end);
-    connect(m_doorPhone.get(), &ProductWindow::closed, this, end);
+    // The door-phone window works through the module window: its activation, engine, view and
+    // language timer.
+    DoorPhone& dp = *m_doorPhoneLogic;
+    ModuleWindowHost* module = m_module.get();
+    Engine* engine = &m_module->engine();
+    dp.activateModuleWindow = [module] { module->activate(); };
+    dp.showModuleWindow = [module] {
+        QWidget& w = module->window();
+        w.show();
+        w.raise();
+        w.activateWindow();
+    };
+    dp.startLanguageTimer = [lang] { lang->startLanguageTimer(); };
+    dp.mainLanguageIndex = [&launcher] { return launcher.form().index("ComboBox4"); };
+    dp.mainLanguageText = [&launcher] { return launcher.form().currentText("ComboBox4"); };
+    dp.commandActive = [engine] { return engine->currentCommand != 0; };
+    dp.translate = [engine](const char* key, const QString& hungarian) {
+        return engine->msg(key, hungarian);
+    };
+    connect(m_doorPhone.get(), &DoorPhoneWindow::closed, this, [this, end] {
+        // The door-phone window ends the module window's communication with the program.
+        Engine& e = m_module->engine();
+        e.stopTimers();
+        e.currentCommand = 0;
+        m_module->port().close();
+        if (m_module->window().isVisible()) m_module->window().hide();
+        end();
+    });
 }
 
 Windows::~Windows() = default;
 
 void Windows::open(const HandOver& info) {
     m_main->hide();
+    // The module window's engine uses the main window's rate (GPS check box) and link type; it carries
+    // the door-phone window's communication too.
+    m_module->engine().gpsRate = m_launcher.form().checked("CheckBox21");
+    m_module->engine().usbConnection = m_launcher.form().index("RadioGroup1") != 1;
     if (info.doorPhoneWindow) {
         // The door-phone unit works through the module window's state: its product code, flags and
         // prepared controls (the door-phone window's product label among them).
@@ -226,12 +234,11 @@ void Windows::open(const HandOver& info) {
         data.demoMode = info.demoMode;
         applyHandOver(data, info.productCode, &m_module->engine().statusWindow());
         data.form.setItem("StatusBar1", 1, info.statusText);
-        m_doorPhone->open(info);
+        m_doorPhone->show();
+        m_doorPhone->raise();
+        m_doorPhoneLogic->activate();
         return;
     }
-    // The module window's engine uses the main window's rate (GPS check box) and link type.
-    m_module->engine().gpsRate = m_launcher.form().checked("CheckBox21");
-    m_module->engine().usbConnection = m_launcher.form().index("RadioGroup1") != 1;
     m_module->open(info);
 }
 

@@ -3,6 +3,7 @@
 // It holds no logic: clicks and choices go to the model, where the Launcher handles them.
 
 #include "app/Launcher.h"
+#include "gui/DoorPhoneWindow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,8 +13,9 @@
 class QLabel;
 
 namespace kt {
+class DoorPhone;
 class SettingsStore;
-}
+} // namespace kt
 
 namespace kt::gui {
 
@@ -42,24 +44,6 @@ private:
     bool m_activated = false;
 };
 
-// A stand-in for a product window that is not built yet: shows the product it was opened for.
-class ProductWindow : public QWidget {
-    Q_OBJECT
-public:
-    ProductWindow(const QString& windowName, QWidget* parent = nullptr);
-    void open(const HandOver& info);
-
-signals:
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QLabel* m_product;
-    QLabel* m_details;
-};
-
 // Every window of the program, created at start with the main window first, and the hand-over that
 // hides the main window and opens the product's window. Closing a product window ends the program.
 class Windows : public QObject {
@@ -72,7 +56,8 @@ public:
 
     MainWindow& main() { return *m_main; }
     ModuleWindowHost& module() { return *m_module; }
-    ProductWindow& doorPhone() { return *m_doorPhone; }
+    DoorPhoneWindow& doorPhone() { return *m_doorPhone; }
+    DoorPhone& doorPhoneLogic() { return *m_doorPhoneLogic; }
 
 signals:
     // A product window was closed: the main window is closed too and the program ends.
@@ -84,7 +69,8 @@ private:
     Launcher& m_launcher;
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<ModuleWindowHost> m_module;
-    std::unique_ptr<ProductWindow> m_doorPhone; // stand-in until the door-phone window exists
+    std::unique_ptr<DoorPhone> m_doorPhoneLogic;
+    std::unique_ptr<DoorPhoneWindow> m_doorPhone;
 };
 
 } // namespace kt::gui

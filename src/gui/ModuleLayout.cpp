@@ -67,6 +67,12 @@ LayoutPage serverPage(const QString& sheet, int k) {
             }};
 }
 
+// A voice slot's player buttons (play, stop, record) and its upload button.
+std::vector<QString> player(int slot, const QString& upload) {
+    const QString p = QStringLiteral("MediaPlayer%1").arg(slot);
+    return {p, p + "Stop", p + "Record", upload};
+}
+
 std::vector<LayoutPage> build() {
     std::vector<LayoutPage> pages;
     Rows phones;
@@ -228,13 +234,14 @@ std::vector<LayoutPage> build() {
               Rows{{"Label87", lbl("Label87")}, {"SMSst7", lbl("SMSst7")}, {"Button20"}, {"CheckBox18"}}},
          }});
     pages.push_back({"TabSheet22",
-                     {{grp("TabSheet22", 1), Rows{{"Edit16", "Label91", {"MediaPlayer1", "BitBtn9"}},
-                                                  {"Edit9", "Label92", {"MediaPlayer2", "BitBtn13"}},
-                                                  {"Edit13", "Label93", {"MediaPlayer3", "BitBtn12"}},
-                                                  {"Edit14", "Label94", {"MediaPlayer4", "BitBtn11"}},
-                                                  {"Edit15", "Label95", {"MediaPlayer5", "BitBtn10"}},
-                                                  {"Edit20", "Label104", {"MediaPlayer6", "BitBtn14"}},
-                                                  {"Edit19", "Label105", {"MediaPlayer7", "BitBtn15"}},
+                     {{grp("TabSheet22", 1), Rows{{"Edit16", "Label91", player(1, "BitBtn9")},
+                                                  {"Edit9", "Label92", player(2, "BitBtn13")},
+                                                  {"Edit13", "Label93", player(3, "BitBtn12")},
+                                                  {"Edit14", "Label94", player(4, "BitBtn11")},
+                                                  {"Edit15", "Label95", player(5, "BitBtn10")},
+                                                  {"Edit20", "Label104", player(6, "BitBtn14")},
+                                                  {"Edit19", "Label105", player(7, "BitBtn15")},
+                                                  {"Label166"},
                                                   {"Gauge1"}}}}});
     pages.push_back({"TabSheet25",
                      {
@@ -278,6 +285,7 @@ std::vector<LayoutPage> build() {
                                                      {"Button18"},
                                                      {"Button19"},
                                                      {"Button24"},
+                                                     {"HANG_SEND"},
                                                      {"CheckBox1"},
                                                      {"CheckBox14"}}},
                          {grp("TabSheet37", 2), Rows{{"Button30"}, {"Button31"}}},

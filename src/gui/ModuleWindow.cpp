@@ -9,7 +9,6 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -33,7 +31,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -504,6 +501,8 @@ void ModuleWindow::prepareSpecialWidgets() {
         if (auto* edit = findChild<QLineEdit*>(n)) {
             edit->setReadOnly(true);
             edit->setCursor(Qt::PointingHandCursor);
+            // The path shares its line with the player's three buttons and the upload button.
+            edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 28);
             edit->installEventFilter(this);
         }
     }
@@ -588,8 +587,6 @@ void ModuleWindow::onClicked(const QString& name) {
         // The activation runs at once and applies it (ticks included).
         if (m_settings) m_settings->write("Language", QString::number(lang));
         emit languageChosen();
-    } else if (name.startsWith(QLatin1String("MediaPlayer"))) {
-        playSlot(name.mid(11).toInt());
     } else if (m_engine) {
         if (name == "BitBtn2" || name == "Olvass1") {
             m_engine->startRead();
@@ -608,22 +605,6 @@ void ModuleWindow::onClicked(const QString& name) {
 void ModuleWindow::imageShown() {
     // The selected event shows its recipients as the image has them now.
     m_contactId->selectEventRow(m_data.form.index(QStringLiteral("StringGrid3")));
-}
-
-void ModuleWindow::playSlot(int slot) {
-    const QStringList& edits = EditingRules::voiceSlotEdits();
-    if (slot < 1 || slot > edits.size()) return;
-    // A chosen file plays as chosen; "Internal" (or nothing) is the slot's own recording.
-    QString path = m_data.form.text(edits[slot - 1]);
-    if (!QFileInfo(path).isFile()) path = QDir(m_startDir).filePath(QStringLiteral("sound%1.wav").arg(slot));
-    if (!QFileInfo(path).isFile()) return;
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_player->setAudioOutput(new QAudioOutput(m_player));
-    }
-    m_player->stop();
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_player->play();
 }
 
 void ModuleWindow::saveConfiguration() {

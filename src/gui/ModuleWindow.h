@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QMediaPlayer;
 class QMenu;
 class QFormLayout;
 
@@ -53,6 +52,8 @@ public:
 
     // The program's folder, where the voice slot recordings ("sound1.wav" ...) are kept.
     void setStartDir(const QString& dir) { m_startDir = dir; }
+    // The language code of the "Language" setting ("0" when missing).
+    QString language() const { return languageCode(); }
 
     // The code of the language applied last (the Contact ID defaults follow it); unset: the setting.
     std::function<QString()> currentLanguage;
@@ -93,7 +94,6 @@ private:
     QString languageCode() const;
     // Runs `update` after every change of one of `controls` (widgets that mirror a control's state).
     void follow(const QStringList& controls, const std::function<void()>& update);
-    void playSlot(int slot);
     void imageShown();
 
     ModuleData& m_data;
@@ -108,7 +108,6 @@ private:
     QHash<QString, QList<std::function<void()>>> m_followers;
     QHash<QString, std::function<void()>> m_actions;
     QString m_startDir;
-    QMediaPlayer* m_player = nullptr;
 };
 
 } // namespace kt::gui

@@ -5,6 +5,7 @@
 #include "gui/MaintenanceViews.h"
 #include "gui/ModuleWindow.h"
 #include "gui/QtDialogs.h"
+#include "gui/VoiceFirmwareActions.h"
 #include "i18n/Localisation.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
@@ -62,6 +63,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     // A new language is applied by running the activation again.
     connect(m_window.get(), &ModuleWindow::languageChosen, this, &ModuleWindowHost::activate);
     connect(m_window.get(), &ModuleWindow::activated, this, &ModuleWindowHost::activate);
+    attachVoiceFirmware(*this);
     connect(m_window.get(), &ModuleWindow::closed, this, [this] {
         m_engine->stopTimers();
         m_engine->currentCommand = 0;

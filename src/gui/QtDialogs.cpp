@@ -1,5 +1,6 @@
 #include "gui/QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -9,19 +10,25 @@ namespace kt::gui {
 
 QtDialogs::QtDialogs(QWidget* parent, QString title) : m_parent(parent), m_title(std::move(title)) {}
 
+QWidget* QtDialogs::owner() const {
+    if (m_parent && m_parent->isVisible()) return m_parent;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return m_parent;
+}
+
 void QtDialogs::message(const QString& text) {
-    QMessageBox::information(m_parent, m_title, text);
+    QMessageBox::information(owner(), m_title, text);
 }
 
 bool QtDialogs::question(const QString& text) {
-    return QMessageBox::question(m_parent, m_title, text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(owner(), m_title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::inputBox(const QString& caption, const QString& prompt,
                                            const QString& initial) {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
@@ -35,7 +42,7 @@ QString QtDialogs::saveFileName(const QString& filter, const QString& defaultSuf
 }
 
 QString QtDialogs::fileDialog(bool save, const QString& filter, const QString& defaultSuffix) {
-    QFileDialog dialog(m_parent, QString(), directory, filter);
+    QFileDialog dialog(owner(), QString(), directory, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);

@@ -31,6 +31,9 @@ public:
 
 private:
     QString fileDialog(bool save, const QString& filter, const QString& defaultSuffix);
+    // The window a dialog belongs to: the parent while it is shown, otherwise the active window (the
+    // door-phone window drives the hidden module window).
+    QWidget* owner() const;
 
     QPointer<QWidget> m_parent;
     QString m_title;

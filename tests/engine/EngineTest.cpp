@@ -253,6 +253,7 @@ TEST_P(VersionAnswer, SetsVersionGatesAndStartsThePendingAction) {
     e.deviceSetting = c.device;
     int gated = 0;
     e.versionGating = [&] { gated = m.firmwareVersion; };
+    e.newestFirmware = [](int) { return 88; }; // the firmware store holds 8.8
     m.form.setEnabled("BitBtn1", false);
     e.startVersionQuery();
     tickUntilSent();

@@ -11,6 +11,7 @@ void declareModuleWindow(FormModel& form) {
     declareConfigControls(form);
     declareEngineControls(form);
     declarePageControls(form);
+    declareVoiceControls(form);
     declareCaptionControls(form);
 }
 

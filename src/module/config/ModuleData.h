@@ -56,6 +56,7 @@ void declareDoorPhoneWindow(FormModel& form);
 void declareConfigControls(FormModel& form);    // settings the image codec reads and writes
 void declareEngineControls(FormModel& form);    // transfer buttons, progress, status bar, gating labels
 void declarePageControls(FormModel& form);      // tabs, menus, help memos and the remaining controls
+void declareVoiceControls(FormModel& form);     // player stop/record buttons, voice menu upload
 void declareCaptionControls(FormModel& form);   // frames and field labels of the settings pages
 void declareDoorPhoneControls(FormModel& form); // TDPhone1
 

@@ -37,12 +37,16 @@ private:
 void registerConfigTransferCommands(CommandTable& table); // 98, 100, 101, 102, 104, 110-114
 void registerVersionClockCommands(CommandTable& table);   // 99, 210
 void registerStatusCommands(CommandTable& table);         // 5
+void registerVoiceCommands(CommandTable& table);          // 0 (late block answers), 1000, 1001
+void registerFirmwareCommands(CommandTable& table);       // 1099-1102
 void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
     registerVersionClockCommands(table);
     registerStatusCommands(table);
+    registerVoiceCommands(table);
+    registerFirmwareCommands(table);
     registerMaintenanceCommands(table);
 }
 

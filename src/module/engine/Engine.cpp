@@ -6,6 +6,7 @@
 #include "link/Frame.h"
 #include "module/config/Gating.h"
 #include "module/config/ModuleData.h"
+#include "module/engine/FirmwareStore.h"
 #include "module/engine/PageMap.h"
 
 #include <QTime>
@@ -26,7 +27,14 @@ Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dial
     declareStatusWindow(m_status);
     registerAllCommands(m_commands);
     versionGating = [this] { applyFirmwareGating(m_module, deviceSetting, &m_status); };
-    newestFirmware = [](int product) { return product >= 72 && product <= 75 ? 88 : 0; };
+    // The firmware store is read when asked, so images added while the program runs count.
+    newestFirmware = [this](int product) {
+        return FirmwareStore(FirmwareStore::folderFrom(m_settings)).versionForProduct(product);
+    };
+    firmware.storedVersion = [this](int processorCode) -> std::optional<int> {
+        const auto stored = FirmwareStore(FirmwareStore::folderFrom(m_settings)).entry(processorCode);
+        return stored ? std::optional<int>(stored->version) : std::nullopt;
+    };
     connect(&m_port, &CommPort::rxChar, this, &Engine::AsynComm321RxChar);
     connect(&m_port, &CommPort::deviceLost, this, &Engine::onDeviceLost);
     m_adas.setInterval(kNormalTickMs);

@@ -18,6 +18,8 @@
 
 #include "form/FormModel.h"
 #include "module/engine/CommandTable.h"
+#include "module/engine/Firmware.h"
+#include "module/engine/Voice.h"
 #include "module/engine/Maintenance.h"
 
 #include <QByteArray>
@@ -77,6 +79,8 @@ public:
     bool versionFromMenu = false;
     bool newFirmwareAvailable = false;
     int blinkCounter = 0;
+    VoiceUpload voice;         // voice message upload (1000, 1001)
+    FirmwareDownload firmware; // firmware download (1099..1102) and the firmware window's model
     MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
 
     // --- what the main window hands over ---

@@ -87,6 +87,12 @@ std::vector<ControlDesc> doorPhoneControls() {
     d.push_back({.name = "Button3", .kind = Kind::Button, .caption = "Napló kiolvasása"});
     d.push_back({.name = "Button4", .kind = Kind::Button, .caption = "Térerő"});
     d.push_back({.name = "Label12", .kind = Kind::Label});
+    // The product label's pop-up menu.
+    d.push_back({.name = "PopupMenu1", .kind = Kind::MenuItem});
+    d.push_back({.name = "EszkzProgramfrisstse1",
+                 .kind = Kind::MenuItem,
+                 .parent = "PopupMenu1",
+                 .caption = "Eszköz Programfrissítése"});
     d.push_back(
         {.name = "kijelzo", .kind = Kind::ProgressBar, .min = 0, .max = 100, .def = 0, .visible = false});
     d.push_back({.name = "ComboBox4",

@@ -1,0 +1,281 @@
+// Voice upload and firmware download on the command line, with the program's own engine:
+//   voice upload SLOT FILE.wav        SLOT 1-7, siren, dtmf or menu
+//   firmware info                     the processor identification as JSON
+//   firmware download [--force] [--no-voice-menu]
+//                                     the image of the firmware store; --force also sends an image
+//                                     older than the module's firmware
+// Each takes `--tick-ms N` (transmit tick at the normal rate, default 50). Progress on stderr.
+// Exit 0 when the module acknowledged everything, 1 usage, 2 no module or a failed transfer, 3 a file
+// or image that cannot be used.
+#include "app/Launcher.h"
+#include "cli/Cli.h"
+#include "form/Dialogs.h"
+#include "form/Settings.h"
+#include "link/AsynComm32.h"
+#include "link/PortNames.h"
+#include "module/config/ModuleData.h"
+#include "module/engine/Engine.h"
+#include "module/engine/FirmwareStore.h"
+#include "windows/AudioDevice.h"
+#include "windows/FirmwareWindow.h"
+#include "windows/VoicePage.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace kt::cli {
+
+namespace {
+
+// No sound on the command line.
+class NoAudio : public AudioDevice {
+public:
+    QString play(int, const QString&) override { return QStringLiteral("no audio on the command line"); }
+    void stop(int) override {}
+    QString startRecording(int, const QString&) override { return play(0, {}); }
+    QString finishRecording(int) override { return {}; }
+    bool recording(int) const override { return false; }
+};
+
+int fail(int code, const QString& why) {
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return code;
+}
+
+// The identified module with its engine, after the version answer.
+struct Session {
+    std::unique_ptr<SettingsStore> settings;
+    ModuleData m;
+    AsynComm32 port;
+    ConsoleDialogs dialogs;
+    std::unique_ptr<Engine> engine;
+    int tickMs = 50;
+    double timeout = 10;
+
+    // Identifies the module and asks its version. 0 on success, else the exit code (reason printed).
+    int connect(const Options& opt) {
+        settings = openSettings(opt);
+        usePortMap(port, *settings);
+        int product = 0;
+        {
+            Launcher launcher(port, *settings);
+            product = identifyModule(opt, launcher, port);
+        }
+        if (product == 0)
+            return fail(NoModule, QStringLiteral("no module answered on %1%2")
+                                      .arg(shortPortName(port.deviceName()),
+                                           port.lastError().isEmpty() ? QString() : ": " + port.lastError()));
+        std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
+        m.productCode = product;
+        m.pendingAction = 255;
+        m.confirmationsOff = true;
+        engine = std::make_unique<Engine>(m, port, *settings, dialogs);
+        engine->portOverride = port.deviceName();
+        engine->deviceSetting = settings->read("Device");
+        engine->usbConnection = settings->read("USB_BLUE") != QLatin1String("1");
+        engine->startTimers(tickMs);
+        timeout = opt.timeoutSeconds;
+        bool answered = false;
+        if (!runUntil([&] { return answered; },
+                      [&] {
+                          QObject::connect(engine.get(), &Engine::versionReceived, [&] { answered = true; });
+                          engine->startVersionQuery();
+                      }))
+            return fail(NoModule, QStringLiteral("the module did not answer the version query"));
+        return 0;
+    }
+
+    // Runs the event loop from `start` until `done` holds; false when nothing moved for the time-out.
+    bool runUntil(const std::function<bool()>& done, const std::function<void()>& start) {
+        QEventLoop loop;
+        bool ok = true;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        watchdog.setInterval(int(timeout * 1000));
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+            ok = false;
+            loop.quit();
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done()) loop.quit();
+        });
+        // Any frame going out is progress.
+        const auto sent = QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& n) {
+            if (n == QLatin1String("Label185")) watchdog.start();
+        });
+        poll.start(5);
+        watchdog.start();
+        start();
+        if (!done()) loop.exec();
+        QObject::disconnect(sent);
+        return ok && done();
+    }
+
+    ~Session() {
+        if (!engine) return;
+        engine->stopTimers();
+        engine->currentCommand = 0;
+        port.close();
+    }
+};
+
+int parseTick(QStringList& args, int* tickMs) {
+    const qsizetype i = args.indexOf("--tick-ms");
+    if (i < 0) return 0;
+    bool ok = false;
+    *tickMs = args.value(i + 1).toInt(&ok);
+    if (!ok || *tickMs < 1 || *tickMs > 1000) return fail(Usage, "bad --tick-ms value: " + args.value(i + 1));
+    args.remove(i, 2);
+    return 0;
+}
+
+std::optional<VoiceTarget> parseSlot(const QString& s) {
+    if (s == QLatin1String("siren")) return VoiceTarget::Siren;
+    if (s == QLatin1String("dtmf")) return VoiceTarget::Dtmf;
+    if (s == QLatin1String("menu")) return VoiceTarget::Menu;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (ok && n >= 1 && n <= 7) return VoiceTarget(n - 1);
+    return std::nullopt;
+}
+
+int voice(const Options& opt) {
+    QStringList args = opt.args;
+    Session s;
+    if (int rc = parseTick(args, &s.tickMs)) return rc;
+    if (args.size() != 3 || args[0] != QLatin1String("upload"))
+        return fail(Usage, "usage: voice upload SLOT FILE.wav   (SLOT 1-7, siren, dtmf or menu)");
+    const auto target = parseSlot(args[1]);
+    if (!target) return fail(Usage, "voice upload: SLOT is 1 to 7, siren, dtmf or menu: " + args[1]);
+    const QString file = args[2];
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(BadFile, QStringLiteral("%1: %2").arg(file, f.errorString()));
+        if (findDataTag(f.read(259)) < 0)
+            return fail(BadFile, file + ": Rossz formátum (no \"data\" chunk in the first 256 bytes)");
+    }
+    if (int rc = s.connect(opt)) return rc;
+
+    std::optional<std::pair<bool, QString>> outcome;
+    s.engine->voice.finished = [&](bool ok, const QString& text) { outcome = {ok, text}; };
+    QObject::connect(&s.m.form, &FormModel::changed, [&](const QString& n) {
+        if (n == QLatin1String("Gauge1") && s.m.form.visible("Gauge1"))
+            std::fprintf(stderr, "\r%d/%d", s.m.form.value("Gauge1"), s.m.form.control("Gauge1").max);
+    });
+    bool started = true;
+    const bool done = s.runUntil([&] { return outcome.has_value() || !started; },
+                                 [&] { started = startVoiceUpload(*s.engine, file, *target); });
+    std::fputs("\n", stderr);
+    if (!started) return BadFile; // the reason is on stderr already
+    if (!done || !outcome) return fail(NoModule, "voice upload: no answer from the module");
+    if (!outcome->first) return fail(NoModule, "voice upload failed: " + outcome->second);
+    std::fprintf(stderr, "voice upload: %d blocks acknowledged\n", s.engine->voice.blocksAcknowledged);
+    return Ok;
+}
+
+// Runs the identification (1099). False when the module did not answer it.
+bool identifyProcessor(Session& s, FirmwareWindow& window) {
+    window.open();
+    return s.runUntil([&] { return s.engine->currentCommand == 0; }, [] {});
+}
+
+QJsonObject processorInfo(Session& s, FirmwareWindow& window) {
+    const FirmwareDownload& fw = s.engine->firmware;
+    const FirmwareStore store(FirmwareStore::folderFrom(*s.settings));
+    const auto stored = fw.processorCode ? store.entry(fw.processorCode) : std::nullopt;
+    QString text = fw.window.caption("Label2");
+    text.remove(QStringLiteral("Processor: "));
+    QJsonObject o;
+    o["processor"] = fw.processorCode;
+    o["processorText"] = text;
+    o["firmware"] = fw.moduleFirmware;
+    o["hardware"] = QString(QChar(fw.moduleHardware));
+    o["boot"] = fw.moduleBoot;
+    o["stored"] = stored ? QJsonValue(stored->version) : QJsonValue(QJsonValue::Null);
+    o["downloadAllowed"] = bool(stored) && window.form().enabled("Button1");
+    return o;
+}
+
+int firmware(const Options& opt) {
+    QStringList args = opt.args;
+    Session s;
+    if (int rc = parseTick(args, &s.tickMs)) return rc;
+    const QString sub = args.value(0);
+    const bool force = args.removeAll("--force") > 0;
+    const bool noVoiceMenu = args.removeAll("--no-voice-menu") > 0;
+    const bool info = sub == QLatin1String("info") && args.size() == 1 && !force && !noVoiceMenu;
+    const bool download = sub == QLatin1String("download") && args.size() == 1;
+    if (!info && !download)
+        return fail(Usage, "usage: firmware info | firmware download [--force] [--no-voice-menu]");
+    if (int rc = s.connect(opt)) return rc;
+
+    NoAudio audio;
+    VoicePage voicePage(s.m, *s.engine, s.dialogs, audio, opt.startDir, [&s] {
+        return s.settings->read("Language").isEmpty() ? QStringLiteral("0") : s.settings->read("Language");
+    });
+    FirmwareWindow window(*s.engine, s.dialogs, *s.settings, &voicePage);
+    if (!identifyProcessor(s, window) || s.engine->firmware.moduleHardware == 0)
+        return fail(NoModule, "firmware: the module did not answer the processor identification");
+    const QJsonObject o = processorInfo(s, window);
+    if (info) {
+        std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+        return Ok;
+    }
+    const int code = s.engine->firmware.processorCode;
+    if (code == 0)
+        return fail(BadFile, "firmware download: FAULT FIRMWARE (the processor is not recognised)");
+    QString error;
+    if (!FirmwareStore(FirmwareStore::folderFrom(*s.settings)).load(code, &error))
+        return fail(BadFile, "firmware download: " + error);
+    if (!o["downloadAllowed"].toBool() && !force)
+        return fail(BadFile,
+                    QStringLiteral("firmware download: Nincs elérhető új Firmware! The stored image (%1) is "
+                                   "older than the module's firmware %2; --force sends it anyway")
+                        .arg(o["stored"].toInt())
+                        .arg(o["firmware"].toInt()));
+    window.form().setChecked("CheckBox1", noVoiceMenu);
+
+    std::optional<std::pair<bool, QString>> outcome;
+    QObject::connect(&window, &FirmwareWindow::finished, [&](bool ok, const QString& text) {
+        outcome = {ok, text};
+    });
+    QString phase;
+    QObject::connect(&window.form(), &FormModel::changed, [&](const QString& n) {
+        FormModel& w = window.form();
+        if (n == QLatin1String("Label1") && w.caption("Label1") != phase) {
+            phase = w.caption("Label1");
+            std::fprintf(stderr, "\n%s\n", qPrintable(phase));
+        } else if (n == QLatin1String("ProgressBar1")) {
+            std::fprintf(stderr, "\r%d/%d", w.value("ProgressBar1"), w.control("ProgressBar1").max);
+        }
+    });
+    bool started = true;
+    const bool done = s.runUntil([&] { return outcome.has_value() || !started; },
+                                 [&] { started = window.downloadStart(true); });
+    std::fputs("\n", stderr);
+    if (!started) return BadFile;
+    if (!done || !outcome) return fail(NoModule, "firmware download: no answer from the module");
+    if (!outcome->first) return fail(NoModule, "firmware download failed: " + outcome->second);
+    std::fprintf(stderr, "firmware download: done\n");
+    return Ok;
+}
+
+} // namespace
+
+KT_CLI_COMMAND(
+    "voice", "voice upload SLOT FILE.wav [--tick-ms N]  upload a voice message (SLOT 1-7, siren, dtmf, menu)",
+    voice);
+KT_CLI_COMMAND(
+    "firmware",
+    "firmware info | firmware download [--force] [--no-voice-menu]  identify the processor or download "
+    "the stored firmware",
+    firmware);
+
+} // namespace kt::cli
