@@ -3,6 +3,7 @@
 // narrower than its text. A window joins the test with one line in kWindows.
 #include "app/Launcher.h"
 #include "form/Settings.h"
+#include "gui/DoorPhoneWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
@@ -61,6 +62,7 @@ const std::vector<WindowCase> kWindows{
     {"TForm1", [](Windows& w) { return &w.main(); }},
     {"TQ7Form1", [](Windows& w) { return &w.module().window(); }, modulePages,
      [](Windows& w, const QString& page) { kt::showPage(w.module().data().form, page); }},
+    {"TDPhone1", [](Windows& w) { return &w.doorPhone(); }},
     {"TQ7Form10", [](Windows& w) { return sideWindow(w, "TQ7Form10"); }},
     {"TSMSk", [](Windows& w) { return sideWindow(w, "TSMSk"); }},
     {"TMESS1", [](Windows& w) { return sideWindow(w, "TMESS1"); }},
