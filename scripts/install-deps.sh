@@ -8,6 +8,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev
   libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n
   xvfb xauth time
   dpkg-dev desktop-file-utils appstream man-db groff-base
 )

@@ -7,6 +7,7 @@
 #include "link/PortNames.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace kt {
 
@@ -83,9 +84,13 @@ void Launcher::activate() {
         m_settings.write("Device", m_deviceSetting);
     }
 
-    // A language that is not one of the codes counts as empty.
-    int language = 0;
-    if (!wholeNumberIn(m_settings.read("Language"), 0, 8, &language)) {
+    // Only an empty or non-numeric value is replaced by the default: another number (e.g. "9") stays
+    // stored, selects nothing here and gives English in the module window.
+    const QString storedLanguage = m_settings.read("Language");
+    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]{1,9}$"));
+    const bool numeric = wholeNumber.match(storedLanguage).hasMatch();
+    int language = storedLanguage.toInt();
+    if (!numeric) {
         language = 0;
         m_settings.write("Language", QStringLiteral("0"));
     }

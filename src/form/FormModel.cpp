@@ -112,8 +112,40 @@ Control fromDesc(const ControlDesc& d) {
 
 } // namespace
 
-FormModel::FormModel(const QString& windowName, QObject* parent)
-    : QObject(parent), m_windowName(windowName) {}
+namespace {
+
+// The live models; only the user-interface thread creates and destroys them.
+QList<FormModel*>& registry() {
+    static QList<FormModel*> models;
+    return models;
+}
+
+} // namespace
+
+FormModel::FormModel(const QString& windowName, QObject* parent) : QObject(parent), m_windowName(windowName) {
+    registry().append(this);
+}
+
+FormModel::~FormModel() {
+    registry().removeOne(this);
+}
+
+QList<FormModel*> FormModel::liveModels() {
+    return registry();
+}
+
+QList<FormModel*> FormModel::liveModels(const QString& windowName) {
+    QList<FormModel*> out;
+    for (FormModel* m : registry())
+        if (m->windowName() == windowName) out.append(m);
+    return out;
+}
+
+void FormModel::setWindowCaption(const QString& caption) {
+    if (caption == m_windowCaption) return;
+    m_windowCaption = caption;
+    emit windowCaptionChanged(caption);
+}
 
 bool FormModel::declare(const ControlDesc& desc) {
     if (desc.name.isEmpty() || m_index.contains(desc.name)) {

@@ -85,8 +85,18 @@ class FormModel : public QObject {
     Q_OBJECT
 public:
     explicit FormModel(const QString& windowName, QObject* parent = nullptr);
+    ~FormModel() override;
 
     const QString& windowName() const { return m_windowName; }
+
+    // Every form model alive in the process, in creation order (all windows, or those of one window
+    // class). The language application walks these, so a window gets its texts by having a model.
+    static QList<FormModel*> liveModels();
+    static QList<FormModel*> liveModels(const QString& windowName);
+
+    // The window's own caption ("" = the view keeps the title it sets itself). The views show it.
+    const QString& windowCaption() const { return m_windowCaption; }
+    void setWindowCaption(const QString& caption);
 
     // Declares the controls of a description. A name declared twice is refused (returns false) and
     // recorded in duplicateNames(), so a description with a typo or a clash shows up in the tests.
@@ -147,12 +157,14 @@ public:
 signals:
     void changed(const QString& name);
     void clicked(const QString& name);
+    void windowCaptionChanged(const QString& caption);
 
 private:
     Control* mut(const QString& name);
     void emitChanged(const QString& name) { emit changed(name); }
 
     QString m_windowName;
+    QString m_windowCaption;
     std::vector<Control> m_controls;
     std::vector<ControlDesc> m_descs;
     QHash<QString, int> m_index;

@@ -17,7 +17,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -139,6 +138,16 @@ FormBinder::FormBinder(FormModel& model, QObject* parent) : QObject(parent), m_m
 int FormBinder::bindAll(QWidget* root) {
     int n = 0;
     if (!root) return n;
+    if (!m_window) {
+        // The window's caption follows the model's (set by the language tables).
+        m_window = root->window();
+        auto title = [this] {
+            if (m_window && !m_model.windowCaption().isEmpty())
+                m_window->setWindowTitle(m_model.windowCaption());
+        };
+        connect(&m_model, &FormModel::windowCaptionChanged, this, title);
+        title();
+    }
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {

@@ -67,6 +67,7 @@ private:
     };
 
     FormModel& m_model;
+    QPointer<QWidget> m_window; // the window of the first bindAll root: its title follows the model
     QHash<QString, QPointer<QObject>> m_bound;
     QHash<QString, TabBinding> m_tabs;
     bool m_pushing = false; // true while model state is written into widgets

@@ -7,6 +7,7 @@
 #include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
 #include "gui/QtDialogs.h"
+#include "i18n/Localisation.h"
 #include "link/AsynComm32.h"
 #include "link/CommPort.h"
 #include "module/config/HandOver.h"
@@ -88,6 +89,13 @@ MainWindow::MainWindow(Launcher& launcher, QWidget* parent) : QWidget(parent), m
     status->setWordWrap(true);
     status->setStyleSheet("color: #b00000;");
     cl->addWidget(status, 2, 0, 1, 2);
+    // A long reason (a device path) wraps; the window grows so that all its lines show.
+    connect(&m, &FormModel::changed, status, [status](const QString& name) {
+        if (name != QLatin1String("PortStatus")) return;
+        QTimer::singleShot(0, status, [status] {
+            status->setMinimumHeight(status->text().isEmpty() ? 0 : status->heightForWidth(status->width()));
+        });
+    });
     cl->addWidget(make("Button5", connection), 3, 0);
     cl->addWidget(make("Button9", connection), 3, 1);
     root->addWidget(connection);
@@ -170,14 +178,11 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
     m_doorPhoneLogic = std::make_unique<DoorPhone>(m_module->data(), settings, m_module->dialogs());
     m_doorPhone = std::make_unique<DoorPhoneWindow>(m_module->data(), *m_doorPhoneLogic);
     connect(&launcher, &Launcher::handOver, this, &Windows::open);
-    // The language timer: 300 ms after activation or a choice in the language list the chosen
-    // language is applied, which puts its search text into the product label (cleared by a language
-    // choice; the search animation waits for it). The Hungarian texts are the windows' own.
-    m_language.setObjectName("Language");
-    m_language.setSingleShot(true);
-    m_language.setInterval(300);
-    connect(&launcher, &Launcher::languageTimerRequested, &m_language, qOverload<>(&QTimer::start));
-    connect(&m_language, &QTimer::timeout, this, [&launcher] { launcher.form().resetToDefault("Label10"); });
+    // The module window's language timer: 300 ms after activation or a choice in the language list
+    // the chosen language is applied to every window, which puts its search text into the product
+    // label (cleared by a language choice; the search animation waits for it).
+    i18n::Localisation* lang = &m_module->localisation();
+    connect(&launcher, &Launcher::languageTimerRequested, lang, &i18n::Localisation::startLanguageTimer);
     const auto end = [this] {
         m_main->close();
         emit ended();
@@ -195,9 +200,7 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
         w.raise();
         w.activateWindow();
     };
-    dp.startLanguageTimer = [this] {
-        if (!m_language.isActive()) m_language.start();
-    };
+    dp.startLanguageTimer = [lang] { lang->startLanguageTimer(); };
     dp.mainLanguageIndex = [&launcher] { return launcher.form().index("ComboBox4"); };
     dp.mainLanguageText = [&launcher] { return launcher.form().currentText("ComboBox4"); };
     dp.commandActive = [engine] { return engine->currentCommand != 0; };

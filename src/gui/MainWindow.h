@@ -71,7 +71,6 @@ private:
     std::unique_ptr<ModuleWindowHost> m_module;
     std::unique_ptr<DoorPhone> m_doorPhoneLogic;
     std::unique_ptr<DoorPhoneWindow> m_doorPhone;
-    QTimer m_language; // one-shot: applies a newly chosen language
 };
 
 } // namespace kt::gui

@@ -180,6 +180,15 @@ QMenu* ModuleWindow::buildMenu(const QString& menu, QMenu* into) {
 QWidget* ModuleWindow::buildPages(const QString& pageControl) {
     auto* tabs = qobject_cast<QTabWidget*>(make(pageControl));
     if (!tabs) return new QWidget;
+    // Tab captions of the inner pages are shown whole in every language: the tabs take the width
+    // they need. (The main pages are chosen from a list, their tab bar is hidden.)
+    if (pageControl != QLatin1String("PageControl1")) {
+        tabs->setElideMode(Qt::ElideNone);
+        tabs->setUsesScrollButtons(false);
+        // A bar whose captions changed while it was hidden keeps their old widths; it measures
+        // them again when it shows (see eventFilter).
+        tabs->installEventFilter(this);
+    }
     const QStringList sheets = tabSheetsOf(m_data.form, pageControl);
     for (const QString& sheet : sheets) {
         QWidget* page = buildPage(sheet);
@@ -192,17 +201,24 @@ QWidget* ModuleWindow::buildPages(const QString& pageControl) {
     auto* nav = new QListWidget;
     nav->setSpacing(1);
     nav->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    int width = 0;
-    for (const QString& sheet : sheets) {
+    for (const QString& sheet : sheets)
         nav->addItem(m_data.form.caption(sheet));
-        width = std::max(width, nav->fontMetrics().horizontalAdvance(m_data.form.caption(sheet)));
-    }
-    nav->setFixedWidth(width + nav->fontMetrics().averageCharWidth() * 4 +
-                       nav->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The list is as wide as its longest caption in the current language.
+    auto fitWidth = [this, nav, sheets] {
+        int width = 0;
+        for (const QString& sheet : sheets)
+            width = std::max(width, nav->fontMetrics().horizontalAdvance(m_data.form.caption(sheet)));
+        nav->setFixedWidth(width + nav->fontMetrics().averageCharWidth() * 4 +
+                           nav->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    };
+    fitWidth();
     for (int i = 0; i < sheets.size(); ++i) {
         const QString sheet = sheets[i];
-        auto sync = [this, nav, i, sheet] {
-            nav->item(i)->setText(m_data.form.caption(sheet));
+        auto sync = [this, nav, i, sheet, fitWidth] {
+            if (nav->item(i)->text() != m_data.form.caption(sheet)) {
+                nav->item(i)->setText(m_data.form.caption(sheet));
+                fitWidth();
+            }
             nav->item(i)->setHidden(!m_data.form.visible(sheet));
         };
         sync();
@@ -284,7 +300,10 @@ QWidget* ModuleWindow::buildPage(const QString& sheet) {
 }
 
 QWidget* ModuleWindow::buildGroup(const QString& title, const std::vector<LayoutRow>& rows) {
-    QWidget* box = title.isEmpty() ? new QWidget : new QGroupBox(title);
+    // A frame is a group box control of the form (its caption follows the language), or none.
+    QWidget* box = nullptr;
+    if (m_data.form.has(title)) box = make(title);
+    if (!box) box = title.isEmpty() ? new QWidget : new QGroupBox(title);
     const bool withGrid = std::any_of(rows.cbegin(), rows.cend(), [this](const LayoutRow& r) {
         return m_data.form.has(r.control) && m_data.form.control(r.control).kind == Kind::Grid;
     });
@@ -395,7 +414,7 @@ void ModuleWindow::placeLeftovers() {
     }
     if (rest.empty()) return;
     auto* other = findChild<QWidget*>("TabSheet14");
-    QWidget* group = buildGroup(QStringLiteral("További beállítások"), rest);
+    QWidget* group = buildGroup(QStringLiteral("GrpRest"), rest);
     if (other && other->layout())
         static_cast<QVBoxLayout*>(other->layout())->addWidget(group);
     else
@@ -487,14 +506,19 @@ void ModuleWindow::prepareSpecialWidgets() {
             edit->installEventFilter(this);
         }
     }
-    // The language items show the current language.
-    const int lang = languageCode().toInt();
-    for (int i = 0; i < kLanguageItems.size(); ++i)
-        form.setChecked(kLanguageItems[i], i == lang);
     form.setChecked("Megerstkrdsektiltva1", m_data.confirmationsOff);
 }
 
 bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(watched)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QString text = tabs->tabText(i);
+                tabs->setTabText(i, QString());
+                tabs->setTabText(i, text);
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         const QString name = watched->objectName();
         if (EditingRules::voiceSlotEdits().contains(name)) m_data.form.click(name);
@@ -503,6 +527,9 @@ bool ModuleWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString ModuleWindow::languageCode() const {
+    if (currentLanguage) {
+        if (const QString code = currentLanguage(); !code.isEmpty()) return code;
+    }
     // A missing value is Hungarian (the main window stores "0"); any other unknown value is English.
     const QString code = m_settings ? m_settings->read("Language") : QString();
     if (code.isEmpty()) return QStringLiteral("0");
@@ -557,9 +584,8 @@ void ModuleWindow::onClicked(const QString& name) {
     } else if (name == "Button2") {
         addSimListRow(m_data.form);
     } else if (int lang = static_cast<int>(kLanguageItems.indexOf(name)); lang >= 0) {
+        // The activation runs at once and applies it (ticks included).
         if (m_settings) m_settings->write("Language", QString::number(lang));
-        for (int i = 0; i < kLanguageItems.size(); ++i)
-            m_data.form.setChecked(kLanguageItems[i], i == lang);
         emit languageChosen();
     } else if (m_engine) {
         if (name == "BitBtn2" || name == "Olvass1") {

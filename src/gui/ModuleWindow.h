@@ -55,6 +55,9 @@ public:
     // The language code of the "Language" setting ("0" when missing).
     QString language() const { return languageCode(); }
 
+    // The code of the language applied last (the Contact ID defaults follow it); unset: the setting.
+    std::function<QString()> currentLanguage;
+
     // The window's default size: the original client area at 100 % scaling.
     static QSize defaultSize() { return {1000, 640}; }
 

@@ -8,6 +8,7 @@
 #include "gui/SafetyWindows.h"
 #include "gui/VoiceFirmwareActions.h"
 #include "gui/SideWindows.h"
+#include "i18n/Localisation.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
@@ -40,10 +41,17 @@ void applyScale(QWidget& window, const WindowScale& s) {
 
 ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& startDir,
                                    std::function<QString(const QString&)> resolvePort, QObject* parent)
-    : QObject(parent), m_settings(settings), m_startDir(startDir), m_port(std::make_unique<AsynComm32>()),
+    : QObject(parent), m_settings(settings), m_startDir(startDir),
+      m_localisation(std::make_unique<i18n::Localisation>(settings)), m_port(std::make_unique<AsynComm32>()),
       m_dialogs(std::make_unique<QtDialogs>()) {
     if (resolvePort) m_port->setPortResolver(std::move(resolvePort));
+    m_localisation->setInstallQtTranslations(true);
     m_engine = std::make_unique<Engine>(m_data, *m_port, m_settings, *m_dialogs);
+    // Every message is read from the current language's table at the moment it is shown.
+    i18n::Localisation* lang = m_localisation.get();
+    m_engine->translate = [lang](const char* key, const QString& hungarian) {
+        return lang->message(key, hungarian);
+    };
     bindImageCodec(*m_engine);
     m_engine->deviceSetting = m_settings.read("Device");
     createModuleWindow(m_data);
@@ -51,6 +59,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     m_dialogs->setParent(m_window.get());
     m_dialogs->directory = m_startDir;
     m_window->setEngine(m_engine.get());
+    m_window->currentLanguage = [lang] { return lang->currentCode(); };
     m_window->setStartDir(m_startDir);
     attachSafetyWindows(*this);
     attachMaintenance(*this);
@@ -86,7 +95,7 @@ void ModuleWindowHost::activate() {
         .statusWindow = &e.statusWindow(),
         .mainProductLabel = mainProductLabel,
         .setMainProductLabel = setMainProductLabel,
-        .applyLanguage = {},
+        .applyLanguage = [this] { m_localisation->activationApplication(); },
         .commandActive = [&e] { return e.currentCommand != 0; },
         .startVersionQuery = [&e] { e.startVersionQuery(); },
         .now = [] { return QDateTime::currentDateTime(); },

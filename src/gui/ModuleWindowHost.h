@@ -17,6 +17,10 @@ class SettingsStore;
 struct HandOver;
 } // namespace kt
 
+namespace kt::i18n {
+class Localisation;
+}
+
 namespace kt::gui {
 
 class ModuleWindow;
@@ -46,6 +50,8 @@ public:
     const QString& startDir() const { return m_startDir; }
     QtDialogs& dialogs() { return *m_dialogs; }
     AsynComm32& port() { return *m_port; }
+    // The language: current code, message table, the `Language` timer other windows start.
+    i18n::Localisation& localisation() { return *m_localisation; }
 
 signals:
     // The window has been closed (the program ends with it).
@@ -55,6 +61,7 @@ private:
     SettingsStore& m_settings;
     QString m_startDir;
     ModuleData m_data;
+    std::unique_ptr<i18n::Localisation> m_localisation;
     std::unique_ptr<AsynComm32> m_port;
     std::unique_ptr<QtDialogs> m_dialogs;
     std::unique_ptr<Engine> m_engine;

@@ -116,10 +116,10 @@ void MaintenanceActions::restart() {
 void MaintenanceActions::pinOff() {
     const auto pin = m_dialogs.inputBox(
         msg("msgPinOffCaption", QStringLiteral("PIN kód kikapcsolás")),
-        msg("msgEnterPin", QStringLiteral("Adja meg a SIM kártya PIN kódját:")), QString());
+        msg("msgEnterSimPin", QStringLiteral("Adja meg a SIM kártya PIN kódját:")), QString());
     if (!pin) return;
     if (pin->size() != 4) {
-        m_dialogs.message(msg("msgBadPin", QStringLiteral("Helytelen a PIN kód")));
+        m_dialogs.message(msg("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
         return;
     }
     startPinOff(m_engine, *pin);
@@ -127,8 +127,8 @@ void MaintenanceActions::pinOff() {
 
 void MaintenanceActions::dataCall() {
     const auto number = m_dialogs.inputBox(
-        msg("msgDataCall", QStringLiteral("Adathívás")),
-        msg("msgEnterCallNumber", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
+        msg("msgDataCallCaption", QStringLiteral("Adathívás")),
+        msg("msgCallNumberPrompt", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
         QString());
     if (!number || number->trimmed().isEmpty()) return;
     startDataCall(m_engine, number->trimmed());
@@ -136,8 +136,8 @@ void MaintenanceActions::dataCall() {
 
 void MaintenanceActions::voiceCall() {
     const auto number = m_dialogs.inputBox(
-        msg("msgVoiceCall", QStringLiteral("Hanghívás")),
-        msg("msgEnterCallNumber", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
+        msg("msgVoiceCallCaption", QStringLiteral("Hanghívás")),
+        msg("msgCallNumberPrompt", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
         QString());
     if (!number || number->trimmed().isEmpty()) return;
     startVoiceCall(m_engine, number->trimmed());

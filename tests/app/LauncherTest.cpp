@@ -99,7 +99,9 @@ TEST_F(LauncherTest, StoredValuesAndGarbage) {
          0,
          9600,
          false},
-        {{{"comport", "garbage"}, {"Language", "9"}, {"USB_BLUE", "2"}}, "COM1", 0, 0, "0", 0, 9600, false},
+        // A number that is no language code stays stored (the module window shows English) and
+        // selects nothing in the list.
+        {{{"comport", "garbage"}, {"Language", "9"}, {"USB_BLUE", "2"}}, "COM1", 0, -1, "9", 0, 9600, false},
         {{{"comport", "/dev/ttyUSB7"}, {"Language", " 1"}}, "/dev/ttyUSB7", -1, 0, "0", 0, 9600, false},
         {{{"mode", "WHXJT"}}, "COM1", 0, 0, "0", 0, 4800, false},
         {{{"mode", KT_SERVICE_MODE_CODE}, {"Language", "8"}}, "COM1", 0, 8, "8", 0, 9600, true},

@@ -213,14 +213,14 @@ TEST(MainWindow, PortAndLanguageChoices) {
     EXPECT_EQ(launcher.linkState(), Launcher::PortChange);
     EXPECT_TRUE(w.findChild<QPushButton*>("Button2")->isEnabled());
 
-    // A language choice clears the product label; the language timer puts the search text back and
+    // A language choice clears the product label; the language timer puts the (English) search text back and
     // the animation goes on.
     auto* label = w.findChild<QLabel*>("Label10");
     emit w.findChild<QComboBox*>("ComboBox4")->activated(1);
     EXPECT_EQ(settings.read("Language"), "1");
     EXPECT_EQ(label->text(), "");
     QDeadlineTimer deadline(2000);
-    while (!label->text().startsWith("Keresés.") && !deadline.hasExpired())
+    while (!label->text().startsWith("Searching.") && !deadline.hasExpired())
         QTest::qWait(20);
-    EXPECT_TRUE(label->text().startsWith("Keresés.")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().startsWith("Searching.")) << label->text().toStdString();
 }

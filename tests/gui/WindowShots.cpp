@@ -1,9 +1,12 @@
 // Saves pictures of the module window's pages at the window's default size, to look at the layout:
-//   window_shots OUTDIR [TABSHEET...]
-// Without page names every visible page of product 74 is saved. Run under Xvfb (xvfb-run) or on the
+//   window_shots [--language CODE] OUTDIR [TABSHEET...]
+// Without page names every visible page of product 74 is saved; --language applies language CODE
+// ("0" Hungarian ... "8" Finnish) first. Run under Xvfb (xvfb-run) or on the
 // offscreen platform.
 #include "form/Dialogs.h"
+#include "form/Settings.h"
 #include "gui/ModuleWindow.h"
+#include "i18n/Localisation.h"
 #include "module/config/ContactId.h"
 #include "module/config/HandOver.h"
 #include "module/config/ModuleData.h"
@@ -12,13 +15,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString language;
+    if (args.size() >= 2 && args.first() == QLatin1String("--language")) {
+        language = args.at(1);
+        args = args.mid(2);
+    }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: window_shots OUTDIR [TABSHEET...]\n");
+        std::fprintf(stderr, "usage: window_shots [--language CODE] OUTDIR [TABSHEET...]\n");
         return 1;
     }
     const QDir out(args.first());
@@ -38,6 +47,13 @@ int main(int argc, char** argv) {
     m.form.setText("MaskEdit2", "+36209876543");
     kt::loadDefaultEventTable(m.form, "0");
     kt::loadZoneTemplate(m.form, "0");
+    QTemporaryDir settingsDir;
+    kt::SettingsStore settings(settingsDir.filePath("settings.ini"));
+    kt::i18n::Localisation localisation(settings);
+    if (!language.isEmpty()) {
+        settings.write("Language", language);
+        localisation.activationApplication();
+    }
     window.resize(kt::gui::ModuleWindow::defaultSize());
     window.show();
 

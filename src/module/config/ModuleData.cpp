@@ -13,6 +13,7 @@ void declareModuleWindow(FormModel& form) {
     declarePageControls(form);
     declareSafetyControls(form);
     declareVoiceControls(form);
+    declareCaptionControls(form);
 }
 
 void declareDoorPhoneWindow(FormModel& form) {

@@ -57,6 +57,7 @@ void declareConfigControls(FormModel& form);    // settings the image codec read
 void declareEngineControls(FormModel& form);    // transfer buttons, progress, status bar, gating labels
 void declarePageControls(FormModel& form);      // tabs, menus, help memos and the remaining controls
 void declareVoiceControls(FormModel& form);     // player stop/record buttons, voice menu upload
+void declareCaptionControls(FormModel& form);   // frames and field labels of the settings pages
 void declareDoorPhoneControls(FormModel& form); // TDPhone1
 void declareSafetyControls(FormModel& form);    // archive, compare and verify menu items
 

@@ -27,7 +27,7 @@ bool pagedWithServerBlocks(int product) {
 }
 
 QString clockSyncText(const Engine& e) {
-    return e.msg("msgClockSyncRun", QStringLiteral("Óra szinkronizálása a PC órájával folyamatban..."));
+    return e.msg("msgClockSyncInProgress", QStringLiteral("Óra szinkronizálása a PC órájával folyamatban..."));
 }
 
 QString contactIdText(const Engine& e) {
@@ -302,7 +302,7 @@ void Engine::readComplete() {
     currentCommand = 0;
     if (decodeImage) decodeImage(m);
     if (m.form.has("KI2SECMIN")) m.form.setIndex("KI2SECMIN", 0);
-    finishTransfer(true, msg("msgReadDone", QStringLiteral("Összes adat kiolvasása sikeres!")));
+    finishTransfer(true, msg("msgReadAllDone", QStringLiteral("Összes adat kiolvasása sikeres!")));
     emit fullReadDone();
 }
 
@@ -310,7 +310,7 @@ void Engine::startRead() {
     ModuleData& m = module();
     applyContactIdRule(*this);
     m.imageBuffer.fill('\0');
-    setPanel(3, msg("msgReadRunning", QStringLiteral("Összes adat kiolvasása folyamatban...")));
+    setPanel(3, msg("msgReadAllInProgress", QStringLiteral("Összes adat kiolvasása folyamatban...")));
     readBank = 0;
     setTransferButtonsEnabled(false);
     busyAtStart = currentCommand != 0;
@@ -344,7 +344,7 @@ void Engine::startWrite() {
         if (currentCommand == 98) currentCommand = 0;
         return;
     }
-    setPanel(3, msg("msgSendRunning", QStringLiteral("Összes adat elküldése folyamatban...")));
+    setPanel(3, msg("msgSendAllInProgress", QStringLiteral("Összes adat elküldése folyamatban...")));
     clockSyncOnly = false;
     partialWrite = false; // a full write always carries the Contact ID table of product 74
     if (beforeEncode) beforeEncode();

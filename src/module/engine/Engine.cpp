@@ -83,7 +83,7 @@ void Engine::adasTimer() {
         }
     }
     f.setCaption("Label99", QTime::currentTime().toString("hh:mm:ss"));
-    f.setCaption("Label120", msg("msgClient", QStringLiteral("Ügyfél:")) + " " + f.text("Edit2"));
+    f.setCaption("Label120", msg("msgCustomerPrefix", QStringLiteral("Ügyfél:")) + " " + f.text("Edit2"));
 
     if (!portReleased) return;
 
@@ -375,14 +375,14 @@ void Engine::failCommunication() {
 bool Engine::confirmClose() {
     if (currentCommand != 0)
         return m_dialogs.question(
-            msg("msgBusyExit", QStringLiteral("Művelet van folyamatban, biztosan ki akar lépni?!")));
+            msg("msgConfirmQuitBusy", QStringLiteral("Művelet van folyamatban, biztosan ki akar lépni?!")));
     if (m_module.confirmationsOff) return true;
     return m_dialogs.question(msg("msgConfirmExit", QStringLiteral("Biztosan ki akar lépni?")));
 }
 
 QString Engine::versionText() const {
     const int v = m_module.firmwareVersion;
-    return msg("msgFirmwareVersion", QStringLiteral("Modul firmware verzió: ")) +
+    return msg("msgModuleFirmwareVersion", QStringLiteral("Modul firmware verzió: ")) +
            QStringLiteral("%1.%2").arg(v / 10).arg(v % 10);
 }
 

@@ -145,7 +145,7 @@ void stepSend256(Engine& e) {
 void stepStopGsm(Engine& e) {
     // The fourth byte carried a left-over image byte in the past; the module does not read it.
     e.sendCommandFrame(0x00, 0xFD, 0x00, 0x00);
-    e.setPanel(3, e.msg("msgGsmStopping", QStringLiteral("GSM program leállítása...")));
+    e.setPanel(3, e.msg("msgGsmProgramStop", QStringLiteral("GSM program leállítása...")));
 }
 
 void replyStopGsm(Engine& e) {
@@ -159,7 +159,7 @@ void replyStopGsm(Engine& e) {
 
 void stepModemPath(Engine& e) {
     sendAt(e, "AT\r");
-    e.setPanel(3, e.msg("msgGsmPath", QStringLiteral("GSM útvonal beállítása...")));
+    e.setPanel(3, e.msg("msgGsmRoute", QStringLiteral("GSM útvonal beállítása...")));
     e.waitTicks = 50;
 }
 
@@ -330,7 +330,7 @@ void replyPhonebookWrite(Engine& e) {
 // --- 35-38: SIM PIN switch-off ---------------------------------------------------------------------
 
 QString pinRunningText(const Engine& e) {
-    return e.msg("msgPinOffRunning", QStringLiteral("SIM PIN kód kikapcsolása folyamatban..."));
+    return e.msg("msgPinOffInProgress", QStringLiteral("SIM PIN kód kikapcsolása folyamatban..."));
 }
 
 void stepSendPin(Engine& e) {
@@ -390,7 +390,7 @@ void replyWaitLock(Engine& e) {
     }
     if (!r.okAt(24) || r.size() != 28) return;
     e.currentCommand = 0;
-    const QString text = e.msg("msgPinOffDone", QStringLiteral("PIN kód kikapcsolva!"));
+    const QString text = e.msg("msgPinOff", QStringLiteral("PIN kód kikapcsolva!"));
     e.setPanel(3, text);
     finish(e, 38, true, text);
 }
@@ -428,7 +428,7 @@ void replyOwnListRead(Engine& e) {
         e.runCommandStep();
         return;
     }
-    const QString text = e.msg("msgReadDone", QStringLiteral("Összes adat kiolvasása sikeres!"));
+    const QString text = e.msg("msgReadAllDone", QStringLiteral("Összes adat kiolvasása sikeres!"));
     e.setPanel(3, text);
     f.setValue("ProgressBar2", 0);
     f.setVisible("ProgressBar2", false);
@@ -557,7 +557,7 @@ void stepSmsHeader(Engine& e) {
 }
 
 void stepSmsText(Engine& e) {
-    e.send(toAnsi(e.msg("msgTestSms", QStringLiteral("Teszt SMS"))) + char(0x1A));
+    e.send(toAnsi(e.msg("msgTestSmsText", QStringLiteral("Teszt SMS"))) + char(0x1A));
     e.currentCommand = 0;
     const QString text = e.msg("msgTestSmsSending", QStringLiteral("Teszt SMS küldése"));
     e.setPanel(3, text);
@@ -576,7 +576,7 @@ void replyImei(Engine& e) {
     // The 15 digits are bytes 10 to 24; byte 25 is the CR after them.
     st(e).imei = r.field(10, 24);
     e.currentCommand = 0;
-    const QString text = e.msg("msgImei", QStringLiteral("IMEI szám: ")) + st(e).imei;
+    const QString text = e.msg("msgImeiPrefix", QStringLiteral("IMEI szám: ")) + st(e).imei;
     e.dialogs().message(text);
     finish(e, 290, true, st(e).imei);
 }

@@ -13,35 +13,36 @@ namespace {
 constexpr int kStatusAddress = 512;
 constexpr int kStatusBytes = 16;
 
-QString networkText(int v) {
+QString networkText(int v, const MessageLookup& msg) {
     switch (v) {
     case 0:
-        return QStringLiteral("Hálózatra nincs feljelentkezve");
+        return msg("msgNetNotRegistered", QStringLiteral("Hálózatra nincs feljelentkezve"));
     case 1:
-        return QStringLiteral("Saját hálózatra feljelentkezve");
+        return msg("msgNetHome", QStringLiteral("Saját hálózatra feljelentkezve"));
     case 2:
-        return QStringLiteral("Hálózatra nincs feljelentkezve, előző roaming volt");
+        return msg("msgNetNotRegisteredWasRoaming",
+                   QStringLiteral("Hálózatra nincs feljelentkezve, előző roaming volt"));
     case 3:
-        return QStringLiteral("Roaming hálózatra feljelentkezve");
+        return msg("msgNetRoaming", QStringLiteral("Roaming hálózatra feljelentkezve"));
     default:
         return QStringLiteral("Ismeretlen állapot: %1").arg(v);
     }
 }
 
-QString gsmStateText(int v) {
+QString gsmStateText(int v, const MessageLookup& msg) {
     switch (v) {
     case 0:
-        return QStringLiteral("Nincs hiba.");
+        return msg("msgGsmErrorNone", QStringLiteral("Nincs hiba."));
     case 1:
-        return QStringLiteral("Modem konfigurálás");
+        return msg("msgGsmErrorModemConfig", QStringLiteral("Modem konfigurálás"));
     case 2:
-        return QStringLiteral("GSM modul nem látható!");
+        return msg("msgGsmErrorNoModule", QStringLiteral("GSM modul nem látható!"));
     case 3:
-        return QStringLiteral("SIM kártya nincs behelyezve!");
+        return msg("msgGsmErrorNoSim", QStringLiteral("SIM kártya nincs behelyezve!"));
     case 4:
-        return QStringLiteral("SIM kártya PIN kóddal zárolva!");
+        return msg("msgGsmErrorSimLocked", QStringLiteral("SIM kártya PIN kóddal zárolva!"));
     case 10:
-        return QStringLiteral("GSM modem módban van");
+        return msg("msgGsmErrorModemMode", QStringLiteral("GSM modem módban van"));
     case 12:
         return QStringLiteral("GSM monitor mode");
     default:
@@ -136,7 +137,8 @@ void replyStatus(Engine& e) {
     std::array<std::uint8_t, 16> record{};
     for (int i = 0; i < kStatusBytes; ++i)
         record[size_t(i)] = e.statusBuffer[size_t(i)];
-    showStatusRecord(e.statusWindow(), e.module().productCode, e.module().firmwareVersion, record);
+    showStatusRecord(e.statusWindow(), e.module().productCode, e.module().firmwareVersion, record,
+                     [&e](const char* key, const QString& hungarian) { return e.msg(key, hungarian); });
     emit e.statusRecordShown();
 }
 
@@ -146,7 +148,10 @@ void registerStatusCommands(CommandTable& t) {
     t.add(5, {.step = stepStatus, .reply = replyStatus});
 }
 
-void showStatusRecord(FormModel& w, int product, int firmware, const std::array<std::uint8_t, 16>& r) {
+void showStatusRecord(FormModel& w, int product, int firmware, const std::array<std::uint8_t, 16>& r,
+                      const MessageLookup& lookup) {
+    const MessageLookup msg =
+        lookup ? lookup : [](const char*, const QString& hungarian) { return hungarian; };
     auto bit = [&](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
     for (int i = 0; i < 4; ++i)
         w.setChecked(QStringLiteral("BE%1kep").arg(i + 1), bit(0, i));
@@ -158,8 +163,8 @@ void showStatusRecord(FormModel& w, int product, int firmware, const std::array<
         w.setChecked("BE4kep", false);
     }
 
-    w.setText("Edit2", networkText(r[1]));
-    w.setText("Edit1", gsmStateText(r[2]));
+    w.setText("Edit2", networkText(r[1], msg));
+    w.setText("Edit1", gsmStateText(r[2], msg));
 
     const int signal = r[3];
     w.setValue("Gauge1", signal);
@@ -181,7 +186,7 @@ void showStatusRecord(FormModel& w, int product, int firmware, const std::array<
     QStringList panels = w.items("StatusBar1");
     while (panels.size() < 2)
         panels << QString();
-    panels[0] = QStringLiteral("GSM idő: ") + hhmm.left(2) + ":" + hhmm.mid(2, 2);
+    panels[0] = msg("msgGsmTime", QStringLiteral("GSM idő: ")) + hhmm.left(2) + ":" + hhmm.mid(2, 2);
     w.setItems("StatusBar1", panels);
 
     const int magnitude = r[9] & 0x7F;

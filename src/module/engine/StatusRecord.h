@@ -5,12 +5,17 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace kt {
 
+// The message table: (key, Hungarian text) -> the text of the current language.
+using MessageLookup = std::function<QString(const char* key, const QString& hungarian)>;
+
 // Shows one complete status record (module status memory 512..527) in the status window's model.
+// Texts of the message table go through `msg` (none: the Hungarian texts).
 void showStatusRecord(FormModel& statusWindow, int productCode, int firmwareVersion,
-                      const std::array<std::uint8_t, 16>& record);
+                      const std::array<std::uint8_t, 16>& record, const MessageLookup& msg = {});
 
 // The texts of the network registration (byte 1) and the GSM state (byte 2) of a status record.
 QString statusNetworkText(int value);

@@ -17,7 +17,7 @@ QString versionDigits(int v) {
 void stepVersion(Engine& e) {
     e.setNormalRate();
     e.sendCommandFrame(0x00, 0x00, 0xFE, 0x00);
-    e.setPanel(3, e.msg("msgCheckGsm", QStringLiteral("GSM ellenőrzése")));
+    e.setPanel(3, e.msg("msgGsmCheck", QStringLiteral("GSM ellenőrzése")));
 }
 
 void versionAnswer(Engine& e) {
@@ -94,7 +94,7 @@ void Engine::startVersionQuery(bool fromMenu) {
 }
 
 void Engine::startClockSync() {
-    setPanel(3, msg("msgClockSyncRun", QStringLiteral("Óra szinkronizálása a PC órájával folyamatban...")));
+    setPanel(3, msg("msgClockSyncInProgress", QStringLiteral("Óra szinkronizálása a PC órájával folyamatban...")));
     clockSyncOnly = true;
     followUpCommand = 0;
     const bool busy = currentCommand != 0 && portActive;

@@ -359,6 +359,36 @@ std::vector<ControlDesc> helpMemos() {
         memo("Memo6", "TabSheet39",
              "A modul saját memóriájában tárolt telefonszámok és vezérlési jogaik. Egy sor kiválasztásakor "
              "a jogok a jobb oldali jelölőnégyzetekben láthatók."),
+        memo("Memo7", "TabSheet11",
+             "A tamper (szabotázs) bemenet a modul dobozának nyitását jelzi. Adja meg a riasztás SMS "
+             "szövegét és az értesítendő telefonszámokat."),
+        memo("Memo8", "TabSheet12",
+             "A tápmonitor a tápfeszültség csökkenését figyeli. A riasztási feszültség alatt a modul SMS-t "
+             "küld, illetve hívást indít."),
+        memo("Memo9", "TabSheet13",
+             "Az életjel a modul működését igazoló rendszeres SMS. Adja meg, hány naponként és hány órakor "
+             "küldje a modul."),
+        memo("Memo10", "TabSheet16",
+             "A hőmérséklet felső és alsó határának túllépésekor a modul a megadott szöveggel SMS-t küld."),
+        memo("Memo11", "TabSheet17",
+             "A GPS vevő használatakor a modul a helyzetet is elküldi, és időbélyeggel rögzíti a naplóban."),
+        memo("Memo12", "TabSheet22",
+             "A hangüzeneteket a modul hívás közben játssza le. Válassza ki a WAV fájlt, majd töltse fel a "
+             "modulba."),
+        memo("Memo13", "TabSheet23",
+             "A zavaró jel (jammer) érzékelésekor a modul SMS-t küld és a kimeneteket vezérelheti."),
+        memo("Memo14", "TabSheet24",
+             "Nyitáskor és záráskor a modul a megadott szöveggel SMS-t küld a kijelölt telefonszámokra."),
+        memo("Memo15", "TabSheet25",
+             "A vonalszimulátor telefonvonalat biztosít a riasztóközpontnak. A jelszinteket csak szükség "
+             "esetén módosítsa."),
+        memo(
+            "Memo16", "TabSheet26",
+            "A távfelügyeleti központ telefonszámai és az ügyfélkód. A Contact ID kódok a központnak küldött "
+            "eseményeket azonosítják."),
+        memo("Memo17", "TabSheet10",
+             "Az ügyfél adatai a modulban tárolódnak, így kiolvasáskor a telepítés adatai is "
+             "megjelennek."),
     };
 }
 
