@@ -46,8 +46,8 @@ inline void registerAllCommands(CommandTable& table) {
     registerVersionClockCommands(table);
     registerStatusCommands(table);
     registerEventLogCommands(table);
-    registerMonitorCommands(table);
     registerMaintenanceCommands(table);
+    registerMonitorCommands(table); // after maintenance: its 81 (also the end of pass-through) stays
 }
 
 } // namespace kt
