@@ -52,8 +52,8 @@ inline void registerAllCommands(CommandTable& table) {
     registerVoiceCommands(table);
     registerFirmwareCommands(table);
     registerEventLogCommands(table);
-    registerMonitorCommands(table);
     registerMaintenanceCommands(table);
+    registerMonitorCommands(table); // after maintenance: its 81 (also the end of pass-through) stays
 }
 
 } // namespace kt

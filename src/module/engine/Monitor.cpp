@@ -43,7 +43,8 @@ void replyMonitoring(Engine& e) {
 
 void registerMonitorCommands(CommandTable& t) {
     t.add(80, {.step = step80, .reply = replyOnOff});
-    t.add(81, {.step = step81, .reply = replyOnOff});
+    // Monitor off also ends the maintenance pass-through; the maintenance commands may serve it.
+    if (!t.contains(81)) t.add(81, {.step = step81, .reply = replyOnOff});
     t.add(82, {.step = [](Engine&) {}, .reply = replyMonitoring});
 }
 
