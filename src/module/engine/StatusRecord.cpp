@@ -111,12 +111,18 @@ QString gaugeColour(int v) {
 
 } // namespace
 
+namespace {
+QString hungarianText(const char*, const QString& hungarian) {
+    return hungarian;
+}
+} // namespace
+
 QString statusNetworkText(int v) {
-    return networkText(v);
+    return networkText(v, hungarianText);
 }
 
 QString statusGsmStateText(int v) {
-    return gsmStateText(v);
+    return gsmStateText(v, hungarianText);
 }
 
 namespace {

@@ -17,7 +17,8 @@ using MessageLookup = std::function<QString(const char* key, const QString& hung
 void showStatusRecord(FormModel& statusWindow, int productCode, int firmwareVersion,
                       const std::array<std::uint8_t, 16>& record, const MessageLookup& msg = {});
 
-// The texts of the network registration (byte 1) and the GSM state (byte 2) of a status record.
+// The Hungarian texts of the network registration (byte 1) and the GSM state (byte 2) of a status
+// record (the command line prints these).
 QString statusNetworkText(int value);
 QString statusGsmStateText(int value);
 
