@@ -81,6 +81,7 @@ TEST(SafetyWindows, ArchiveVerifyAndCompareInTheModuleWindow) {
     settings.write("comport", device);
     settings.write("Confirm", "1");
     settings.write("VerifyWrite", "1");
+    settings.write("Language", "0"); // Hungarian, as the main window stores it on a first start
 
     QStringList boxes; // any message box is closed and counted, so the test cannot hang on one
     QTimer closer;
