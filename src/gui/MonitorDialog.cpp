@@ -49,13 +49,15 @@ SideDialog* createMonitorDialog(MonitorWindow& logic, SettingsStore& settings) {
     at->addWidget(edit, 1);
     at->addWidget(sendAt);
     at->addWidget(smsEnd);
+    // The second clear button of the window: its model shows it, so it takes a place in the layout
+    // rather than lying loose over the text at the window's corner. It sits in the AT row, which is
+    // empty in monitor mode, so the bottom row keeps its width when the window is scaled down.
+    at->addWidget(createWidget(f, "BitBtn3", d), 0, Qt::AlignRight);
     root->addLayout(at);
 
     auto* buttons = new QHBoxLayout;
     for (const char* name : {"Button1", "BitBtn2", "Button2", "BitBtn4"})
         buttons->addWidget(createWidget(f, name, d));
-    QWidget* clear2 = createWidget(f, "BitBtn3", d); // the second clear button of the window
-    clear2->hide();
     buttons->addStretch();
     auto* exit = qobject_cast<QPushButton*>(createWidget(f, "BitBtn1", d));
     buttons->addWidget(exit);

@@ -7,11 +7,13 @@
 #include "gui/MainWindow.h"
 #include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
+#include "gui/SideWindows.h"
 #include "i18n/Languages.h"
 #include "i18n/Localisation.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
 #include "module/config/Rules.h"
+#include "windows/MonitorWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,6 +60,16 @@ QWidget* sideWindow(Windows& w, const char* name) {
     return w.module().window().findChild<QWidget*>(QString::fromLatin1(name));
 }
 
+// A window of the module window's side windows (status, monitor, ...): top-level windows of their
+// own, kept by the SideWindows object of the module window's host.
+QWidget* sideDialog(Windows& w, const char* name) {
+    auto* side = w.module().findChild<kt::gui::SideWindows*>();
+    if (!side) return nullptr;
+    for (kt::gui::SideDialog* d : side->sideDialogs())
+        if (d->objectName() == QLatin1String(name)) return d;
+    return nullptr;
+}
+
 const std::vector<WindowCase> kWindows{
     {"TForm1", [](Windows& w) { return &w.main(); }},
     {"TQ7Form1", [](Windows& w) { return &w.module().window(); }, modulePages,
@@ -66,6 +78,22 @@ const std::vector<WindowCase> kWindows{
     {"TQ7Form10", [](Windows& w) { return sideWindow(w, "TQ7Form10"); }},
     {"TSMSk", [](Windows& w) { return sideWindow(w, "TSMSk"); }},
     {"TMESS1", [](Windows& w) { return sideWindow(w, "TMESS1"); }},
+    {"TQ7Form2", [](Windows& w) { return sideDialog(w, "TQ7Form2"); }},
+    {"TQ7Form3", [](Windows& w) { return sideDialog(w, "TQ7Form3"); },
+     [](Windows&) {
+         return QStringList{"Monitor", "MonitorAt"};
+     },
+     [](Windows& w, const QString& mode) {
+         // Monitor mode and with the AT command row.
+         w.module().findChild<kt::gui::SideWindows*>()->monitor().open(
+             mode == "MonitorAt" ? kt::MonitorWindow::Mode::MonitorAt : kt::MonitorWindow::Mode::Monitor);
+     }},
+    {"TQ7Form4", [](Windows& w) { return sideDialog(w, "TQ7Form4"); }},
+    {"Tq7Form5", [](Windows& w) { return sideDialog(w, "Tq7Form5"); }},
+    {"TQ7Form6", [](Windows& w) { return sideDialog(w, "TQ7Form6"); }},
+    {"TQ7Form7", [](Windows& w) { return sideDialog(w, "TQ7Form7"); }},
+    {"TQ7Form8", [](Windows& w) { return sideDialog(w, "TQ7Form8"); }},
+    {"TQ7Form9", [](Windows& w) { return sideWindow(w, "TQ7Form9"); }},
 };
 
 bool inStatusBar(const QWidget* w) {
