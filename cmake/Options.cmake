@@ -44,4 +44,7 @@ function(kt_add_gtest name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${A_LABELS}")
+  if("sanitize" IN_LIST A_LABELS)
+    add_dependencies(sanitize_tests ${name})
+  endif()
 endfunction()

@@ -7,6 +7,8 @@ bash scripts/install-deps.sh
 bash scripts/build.sh -DKT_WERROR=ON
 (cd "${KT_BUILD_DIR:-build}" && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 if [ "${KT_SKIP_SANITIZE:-0}" != "1" ]; then
-  KT_BUILD_DIR=build-asan KT_BUILD_TYPE=Debug bash scripts/build.sh -DKT_SANITIZE=ON -DKT_WERROR=ON
+  # Only the executables of the sanitize-labelled tests (engine, parsers, fuzz targets) are built here.
+  KT_BUILD_DIR=build-asan KT_BUILD_TYPE=Debug KT_BUILD_TARGET=sanitize_tests \
+    bash scripts/build.sh -DKT_SANITIZE=ON -DKT_WERROR=ON
   (cd build-asan && ctest --output-on-failure --timeout 300 -j "$(nproc)" -L sanitize)
 fi
