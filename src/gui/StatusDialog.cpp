@@ -74,9 +74,9 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
     };
     const Row rows[] = {{"BE1kep", "Label1", nullptr},        {"BE2kep", "Label2", nullptr},
                         {"BE3kep", "Label3", nullptr},        {"BE4kep", "Label4", nullptr},
-                        {"TAMPERkep", nullptr, "Tamper"},     {"TAPFESZkep", nullptr, "Tápfeszültség"},
-                        {"KI1kep", nullptr, "Kimenet 1."},    {"Image2", nullptr, "Kimenet 2."},
-                        {"image1024", nullptr, "Élesítés"},   {"image1104", nullptr, "Vonali feszültség"},
+                        {"TAMPERkep", "Label6", nullptr},     {"TAPFESZkep", "Label7", nullptr},
+                        {"KI1kep", "Label8", nullptr},        {"Image2", "Label9", nullptr},
+                        {"image1024", "Label13", nullptr},    {"image1104", nullptr, "Vonali feszültség"},
                         {"image1124", nullptr, "Külső vonal"}};
     int r = 0;
     for (const Row& row : rows) {

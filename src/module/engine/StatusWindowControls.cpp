@@ -21,6 +21,12 @@ void declareStatusWindow(FormModel& form) {
         label("Label2", "Bemenet 2."),
         label("Label3", "Bemenet 3."),
         label("Label4", "Bemenet 4."),
+        // Captions of the tamper, power, output and arming indicators.
+        label("Label6", "Tamper"),
+        label("Label7", "Tápfeszültség"),
+        label("Label8", "Kimenet 1."),
+        label("Label9", "Kimenet 2."),
+        label("Label13", "Élesítés"),
         picture("TAMPERkep"),
         picture("TAPFESZkep"),
         picture("KI1kep"),
