@@ -12,6 +12,7 @@
 #include "form/Settings.h"
 #include "link/AsynComm32.h"
 #include "link/PortNames.h"
+#include "module/config/AtText.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
@@ -20,7 +21,6 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -279,9 +279,13 @@ int testCall(const Options& opt) {
     });
 }
 
-bool plausibleNumber(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^\\+?[0-9*#]{1,30}$"));
-    return re.match(s).hasMatch();
+// A number that goes into an AT line follows the GSM functions' rules (module/config/AtText.h); a bad
+// one ends with exit 3 and its reason before any port is opened.
+std::optional<int> badNumber(const QString& command, const QString& n) {
+    if (n.isEmpty() || n.size() > 30) return fail(BadFile, command + ": not a telephone number: " + n);
+    if (const auto p = checkAtNumber(n); p != AtTextProblem::None)
+        return fail(BadFile, command + ": " + atNumberProblemText(p));
+    return std::nullopt;
 }
 
 int callTest(const Options& opt) {
@@ -291,7 +295,7 @@ int callTest(const Options& opt) {
             const bool data = p.flags.contains("--data"), voice = p.flags.contains("--voice");
             if (data == voice) return fail(Usage, "call-test: give exactly one of --data and --voice");
             const QString n = p.positional[0];
-            if (!plausibleNumber(n)) return fail(Usage, "call-test: not a telephone number: " + n);
+            if (const auto rc = badNumber("call-test", n)) return *rc;
             Job job{.start = [n, data](Engine& e) { data ? startDataCall(e, n) : startVoiceCall(e, n); },
                     .doneCodes = {260, 270},
                     .passThrough = true,
@@ -305,7 +309,7 @@ int callTest(const Options& opt) {
 int smsTest(const Options& opt) {
     return withArgs(opt, 1, "sms-test NUMBER", [](const Options& o, const Parsed& p) {
         const QString n = p.positional[0];
-        if (!plausibleNumber(n)) return fail(Usage, "sms-test: not a telephone number: " + n);
+        if (const auto rc = badNumber("sms-test", n)) return *rc;
         Job job{.start = [n](Engine& e) { startSmsTest(e, n); },
                 .doneCodes = {281},
                 .passThrough = true,
@@ -318,7 +322,7 @@ int smsTest(const Options& opt) {
 int smsCentre(const Options& opt) {
     return withArgs(opt, 1, "sms-centre NUMBER", [](const Options& o, const Parsed& p) {
         const QString n = p.positional[0];
-        if (!plausibleNumber(n)) return fail(Usage, "sms-centre: not a telephone number: " + n);
+        if (const auto rc = badNumber("sms-centre", n)) return *rc;
         Job job{.start = [n](Engine& e) { startSmsCentre(e, n); },
                 .doneCodes = {50},
                 .passThrough = true,
@@ -332,9 +336,8 @@ int balance(const Options& opt) {
     return withArgs(opt, 0, "balance [--code CODE]",
                     [](const Options& o, const Parsed& p) {
                         const QString code = p.options.value("--code");
-                        static const QRegularExpression re(QStringLiteral("^[0-9*#]{1,20}$"));
-                        if (p.options.contains("--code") && !re.match(code).hasMatch())
-                            return fail(Usage, "balance: a code is made of 0-9, * and #: " + code);
+                        if (p.options.contains("--code"))
+                            if (const auto rc = badNumber("balance", code)) return *rc;
                         QString text;
                         // The answer arrives with 130; monitor off (81) follows within a few seconds,
                         // then pass-through is left (by this command, if 81 has not done it).
@@ -402,7 +405,10 @@ int listCommand(const Options& opt, bool own) {
                 if (read) return true;
                 const FileResult r = own ? loadOwnList(m.form, path, layoutOf(path))
                                          : loadSimList(m.form, path, layoutOf(path));
-                if (!r) std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(r.error));
+                // A bad row (the rules of the GSM functions) is named with its reason: exit 3.
+                if (!r)
+                    std::fprintf(stderr, "%s\n",
+                                 qPrintable(r.error.startsWith(path) ? r.error : path + ": " + r.error));
                 return bool(r);
             };
             Job job;

@@ -22,6 +22,11 @@ public:
     // An input box; std::nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;
+    // An input box for a secret (SIM PIN, security code): what is typed is not shown. By default the
+    // plain input box.
+    virtual std::optional<QString> secretBox(const QString& caption, const QString& prompt) {
+        return inputBox(caption, prompt, QString());
+    }
     // File choice; an empty string when cancelled. `filter` uses Qt's "Name (*.ext)" form.
     virtual QString openFileName(const QString& filter, const QString& defaultSuffix) = 0;
     virtual QString saveFileName(const QString& filter, const QString& defaultSuffix) = 0;
@@ -61,6 +66,10 @@ public:
         if (cancelled) return std::nullopt;
         return text;
     }
+    std::optional<QString> secretBox(const QString& caption, const QString& prompt) override {
+        secretPrompts << prompt;
+        return inputBox(caption, prompt, QString());
+    }
     QString openFileName(const QString&, const QString&) override { return take(files); }
     QString saveFileName(const QString&, const QString&) override { return take(files); }
 
@@ -68,6 +77,7 @@ public:
     std::deque<std::optional<QString>> inputs;
     std::deque<QString> files;
     QStringList messages, questions, prompts;
+    QStringList secretPrompts; // the prompts that were asked with hidden input (also in prompts)
 
 private:
     static QString take(std::deque<QString>& q) {

@@ -98,13 +98,11 @@ SideDialog* createEventLogDialog(EventLogWindow& logic, Engine& engine, Settings
     table->setColumnWidth(3, 130);
     title->setBuddy(table);
     root->addWidget(table, 1);
+    // One selection, one map view: the current cell changes by mouse and by keyboard alike.
     QObject::connect(table->selectionModel(), &QItemSelectionModel::currentChanged, d,
                      [&logic](const QModelIndex& current) {
                          if (current.isValid()) logic.selectCell(current.row() + 1, current.column() + 1);
                      });
-    QObject::connect(table, &QTableView::clicked, d, [&logic](const QModelIndex& index) {
-        if (index.isValid()) logic.selectCell(index.row() + 1, index.column() + 1);
-    });
 
     // The map view of product 76: the address of the selected record, opened in the system browser.
     auto* map = qobject_cast<QLabel*>(createWidget(f, "WebBrowser1", d));

@@ -5,7 +5,6 @@
 #include "windows/FirmwareWindow.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +15,9 @@
 namespace kt::gui {
 
 FirmwareWindowView::FirmwareWindowView(FirmwareWindow& logic, QWidget* parent)
-    : QDialog(parent), m_logic(logic) {
+    : LeavingDialog(parent), m_logic(logic) {
+    mayLeave = [this] { return m_logic.confirmLeave(); };
+    onClose = [this] { m_logic.leave(); };
     FormModel& f = logic.form();
     setObjectName("TQ7Form9");
     setWindowTitle(QStringLiteral("Firmware download memory and FPGA"));
@@ -57,11 +58,6 @@ FirmwareWindowView::FirmwareWindowView(FirmwareWindow& logic, QWidget* parent)
         if (!shown && isVisible()) hide();
     });
     resize(420, 300);
-}
-
-void FirmwareWindowView::closeEvent(QCloseEvent* event) {
-    m_logic.close();
-    event->accept();
 }
 
 void FirmwareWindowView::resizeEvent(QResizeEvent* event) {

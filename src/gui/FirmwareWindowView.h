@@ -1,8 +1,9 @@
 #pragma once
 // The firmware window TQ7Form9 ("Firmware download memory and FPGA") as widgets bound to its form
-// model; its behaviour is kt::FirmwareWindow (src/windows).
+// model; its behaviour is kt::FirmwareWindow (src/windows). Every way of leaving it asks first while
+// a download runs (LeavingDialog).
 
-#include <QDialog>
+#include "gui/LeavingDialog.h"
 
 namespace kt {
 class FirmwareWindow;
@@ -12,13 +13,12 @@ namespace kt::gui {
 
 class FormBinder;
 
-class FirmwareWindowView : public QDialog {
+class FirmwareWindowView : public LeavingDialog {
     Q_OBJECT
 public:
     explicit FirmwareWindowView(FirmwareWindow& logic, QWidget* parent = nullptr);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -4,7 +4,6 @@
 
 #include "form/FormModel.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +13,8 @@
 
 namespace kt::gui {
 
-GsmInfoView::GsmInfoView(GsmInfoWindow& logic, QWidget* parent) : QDialog(parent), m_logic(logic) {
+GsmInfoView::GsmInfoView(GsmInfoWindow& logic, QWidget* parent) : LeavingDialog(parent), m_logic(logic) {
+    onClose = [this] { m_logic.close(); };
     setObjectName("TQ7Form10");
     setModal(true);
     FormModel& form = logic.form();
@@ -48,11 +48,6 @@ void GsmInfoView::openWindow() {
     setWindowTitle(QStringLiteral("service function"));
     show();
     raise();
-}
-
-void GsmInfoView::closeEvent(QCloseEvent* event) {
-    m_logic.close();
-    QDialog::closeEvent(event);
 }
 
 } // namespace kt::gui

@@ -1,9 +1,10 @@
 #pragma once
 // Thin views of the maintenance side windows, bound by object name to the form models that the engine
 // fills (Engine::maint). Their logic is in windows/MaintenanceWindows.h. Each is a modal dialog over the
-// module window; leaving it (its exit button or the window's close button) runs the logic's close.
+// module window; every way of leaving it (its exit button, Escape, the title bar, the module window
+// closing) runs the logic's close (LeavingDialog).
 
-#include <QDialog>
+#include "gui/LeavingDialog.h"
 
 namespace kt {
 class GsmInfoWindow;
@@ -17,42 +18,33 @@ class FormBinder;
 class ModuleWindowHost;
 
 // GSM information TQ7Form10 (GsmInfoView.cpp).
-class GsmInfoView : public QDialog {
+class GsmInfoView : public LeavingDialog {
     Q_OBJECT
 public:
     GsmInfoView(GsmInfoWindow& logic, QWidget* parent);
     void openWindow();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     GsmInfoWindow& m_logic;
 };
 
 // SMS centre TSMSk (SmsCentreView.cpp).
-class SmsCentreView : public QDialog {
+class SmsCentreView : public LeavingDialog {
     Q_OBJECT
 public:
     SmsCentreView(SmsCentreWindow& logic, QWidget* parent);
     void openWindow();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     SmsCentreWindow& m_logic;
 };
 
 // Message window TMESS1 of the balance answer (MessageView.cpp).
-class MessageView : public QDialog {
+class MessageView : public LeavingDialog {
     Q_OBJECT
 public:
     MessageView(MessageWindow& logic, QWidget* parent);
     void openWindow();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     MessageWindow& m_logic;

@@ -4,7 +4,6 @@
 
 #include "form/FormModel.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,7 +11,8 @@
 
 namespace kt::gui {
 
-MessageView::MessageView(MessageWindow& logic, QWidget* parent) : QDialog(parent), m_logic(logic) {
+MessageView::MessageView(MessageWindow& logic, QWidget* parent) : LeavingDialog(parent), m_logic(logic) {
+    onClose = [this] { m_logic.close(); };
     setObjectName("TMESS1");
     setWindowTitle(QStringLiteral("MESS1"));
     setModal(true);
@@ -49,14 +49,9 @@ MessageView::MessageView(MessageWindow& logic, QWidget* parent) : QDialog(parent
 }
 
 void MessageView::openWindow() {
-    m_logic.open();
+    if (!m_logic.open()) return;
     show();
     raise();
-}
-
-void MessageView::closeEvent(QCloseEvent* event) {
-    m_logic.close();
-    QDialog::closeEvent(event);
 }
 
 } // namespace kt::gui

@@ -547,7 +547,11 @@ void ModuleWindow::setEngine(Engine* engine) {
         return;
     }
     m_rules->activeCommand = [engine] { return engine->currentCommand; };
-    m_rules->stopCommand = [engine] { engine->currentCommand = 0; };
+    // Leaving the "Hangok" page ends a running upload fully (its file closed, its flags cleared).
+    m_rules->stopCommand = [engine] {
+        stopVoiceUpload(*engine);
+        engine->currentCommand = 0;
+    };
     EditingRules* rules = m_rules.get();
     engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
     // The rules speak the language of the engine's message table.
@@ -655,8 +659,12 @@ void ModuleWindow::loadPhoneList(bool own) {
         m_dialogs.openFileName(QStringLiteral(".csv (Excel) (*.csv);;SIM (*.sim)"), QStringLiteral("csv"));
     if (path.isEmpty()) return;
     const ListLayout layout = listLayout(m_dialogs, path);
+    // A row the phone book or own-memory write would refuse is named, and the list stays as it was.
+    MessageLookup msg;
+    if (m_engine)
+        msg = [e = m_engine](const char* key, const QString& hungarian) { return e->msg(key, hungarian); };
     const FileResult r =
-        own ? loadOwnList(m_data.form, path, layout) : loadSimList(m_data.form, path, layout);
+        own ? loadOwnList(m_data.form, path, layout, msg) : loadSimList(m_data.form, path, layout, msg);
     if (!r) m_dialogs.message(r.error);
 }
 

@@ -2,19 +2,23 @@
 
 #include "app/Launcher.h"
 #include "form/Settings.h"
+#include "gui/LeavingDialog.h"
 #include "gui/MaintenanceViews.h"
 #include "gui/ModuleWindow.h"
 #include "gui/QtDialogs.h"
 #include "gui/SafetyWindows.h"
-#include "gui/VoiceFirmwareActions.h"
 #include "gui/SideWindows.h"
+#include "gui/VoiceFirmwareActions.h"
 #include "i18n/Localisation.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
 #include "module/engine/Engine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFont>
+#include <QThread>
 
 namespace kt::gui {
 
@@ -69,6 +73,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     attachVoiceFirmware(*this);
     attachSideWindows(*this);
     connect(m_window.get(), &ModuleWindow::closed, this, [this] {
+        leaveWindows();
         m_engine->stopTimers();
         m_engine->currentCommand = 0;
         m_port->close();
@@ -77,6 +82,19 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
 }
 
 ModuleWindowHost::~ModuleWindowHost() = default;
+
+void ModuleWindowHost::leaveWindows() {
+    LeavingDialog::leaveAll(m_window.get());
+    // A window that ended pass-through set command 81: its frame, the module's answer and the leave
+    // frame still go over the line before the port closes, within a bounded wait.
+    Engine& e = *m_engine;
+    if (e.currentCommand != 81 || !e.adas().isActive()) return;
+    QDeadlineTimer deadline(2000);
+    while (e.currentCommand == 81 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(5);
+    }
+}
 
 void ModuleWindowHost::open(const HandOver& info) {
     m_data.pendingAction = info.pendingAction;

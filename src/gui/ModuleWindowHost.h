@@ -42,6 +42,9 @@ public:
     void open(const HandOver& info);
     // One activation of the window (also run when it is shown).
     void activate();
+    // Leaves every open window of the module window as its exit button does (81, command 0, timers)
+    // and lets a pass-through ending reach the module: run when the module window closes.
+    void leaveWindows();
 
     ModuleData& data() { return m_data; }
     Engine& engine() { return *m_engine; }

@@ -33,6 +33,13 @@ std::optional<QString> QtDialogs::inputBox(const QString& caption, const QString
     return text;
 }
 
+std::optional<QString> QtDialogs::secretBox(const QString& caption, const QString& prompt) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
 QString QtDialogs::openFileName(const QString& filter, const QString& defaultSuffix) {
     return fileDialog(false, filter, defaultSuffix);
 }

@@ -21,6 +21,7 @@ public:
     bool question(const QString& text) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
+    std::optional<QString> secretBox(const QString& caption, const QString& prompt) override;
     QString openFileName(const QString& filter, const QString& defaultSuffix) override;
     QString saveFileName(const QString& filter, const QString& defaultSuffix) override;
 

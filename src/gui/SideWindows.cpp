@@ -20,7 +20,7 @@
 namespace kt::gui {
 
 SideDialog::SideDialog(const QString& objectName, SettingsStore* settings, bool scaled, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_scaled(scaled) {
+    : LeavingDialog(parent), m_settings(settings), m_scaled(scaled) {
     setObjectName(objectName);
 }
 
@@ -53,11 +53,6 @@ void SideDialog::showEvent(QShowEvent* event) {
         }
     }
     if (onShow) onShow();
-}
-
-void SideDialog::done(int result) {
-    if (isVisible() && onClose) onClose();
-    QDialog::done(result);
 }
 
 SideWindows::SideWindows(ModuleData& data, Engine& engine, SettingsStore& settings, Dialogs& dialogs,

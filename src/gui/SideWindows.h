@@ -4,9 +4,9 @@
 // (TQ7Form7) and contact (TQ7Form8). They are created once with the module window, live as long as
 // it does, and open modally from its menu items and buttons.
 
-#include <QDialog>
+#include "gui/LeavingDialog.h"
+
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -29,21 +29,18 @@ namespace kt::gui {
 class ModuleWindow;
 class ModuleWindowHost;
 
-// A side window: closing it (also by the title bar) runs onClose once; the "monitor" scale is applied
-// at its first showing of the run when `scaled`.
-class SideDialog : public QDialog {
+// A side window: every way of leaving it runs onClose once (LeavingDialog); the "monitor" scale is
+// applied at its first showing of the run when `scaled`.
+class SideDialog : public LeavingDialog {
     Q_OBJECT
 public:
     SideDialog(const QString& objectName, SettingsStore* settings, bool scaled, QWidget* parent = nullptr);
     // Shows the window modally over the program (without blocking the caller).
     void showModal();
     std::function<void()> onShow;
-    std::function<void()> onClose;
-    QPointer<QWidget> owner; // the window it belongs to (stays above it)
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
 private:
     SettingsStore* m_settings;

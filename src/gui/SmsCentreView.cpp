@@ -4,7 +4,6 @@
 
 #include "form/FormModel.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +11,9 @@
 
 namespace kt::gui {
 
-SmsCentreView::SmsCentreView(SmsCentreWindow& logic, QWidget* parent) : QDialog(parent), m_logic(logic) {
+SmsCentreView::SmsCentreView(SmsCentreWindow& logic, QWidget* parent)
+    : LeavingDialog(parent), m_logic(logic) {
+    onClose = [this] { m_logic.close(); };
     setObjectName("TSMSk");
     setWindowTitle(QStringLiteral("SMSk"));
     setModal(true);
@@ -49,11 +50,6 @@ void SmsCentreView::openWindow() {
     m_logic.activate();
     show();
     raise();
-}
-
-void SmsCentreView::closeEvent(QCloseEvent* event) {
-    m_logic.close();
-    QDialog::closeEvent(event);
 }
 
 } // namespace kt::gui

@@ -38,11 +38,13 @@ void paintIndicator(QLabel* l, const Control& c) {
     }
 }
 
-// Panels that are red when set and green when clear.
+// Panels that are red when set and green when clear; the window colour while they have no value
+// (disabled: before the first status record and after "COM ERROR").
 void paintPanel(QLabel* l, const Control& c) {
     l->setFixedSize(12, 22);
-    l->setStyleSheet(c.checked ? "background:#d32f2f;border-radius:4px;"
-                               : "background:#2e9d3a;border-radius:4px;");
+    l->setStyleSheet(!c.enabled  ? "background:palette(window);border:1px solid #aaa;border-radius:4px;"
+                     : c.checked ? "background:#d32f2f;border-radius:4px;"
+                                 : "background:#2e9d3a;border-radius:4px;");
 }
 
 QString gaugeStyle(const QString& colour) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kMaxLines = 100000;
 constexpr int kMaxField = 100;
+constexpr qint64 kMaxLineBytes = 4096; // five fields of kMaxField and far more
 constexpr int kGpsNoteLength = 42;
 const char* const kGrid = "StringGrid1";
 const QString kDefaultMapService = QStringLiteral("https://maps.google.com");
@@ -28,8 +29,13 @@ bool exportEventLog(const FormModel& w, const QString& path, const QString& head
     QByteArray out = toAnsi(header) + "\r\n";
     for (int row = 1; row <= w.rowCount(kGrid); ++row) {
         QString line;
-        for (int col = 1; col <= 5; ++col)
-            line += w.cell(kGrid, row, col) + ';';
+        for (int col = 1; col <= 5; ++col) {
+            // A separator or line break inside a cell would shift the columns or split the record.
+            QString cell = w.cell(kGrid, row, col);
+            for (QChar& c : cell)
+                if (c == u';' || c == u'\r' || c == u'\n') c = u' ';
+            line += cell + ';';
+        }
         out += toAnsi(line) + "\r\n";
     }
     QSaveFile f(path);
@@ -47,7 +53,11 @@ bool importEventLog(FormModel& w, const QString& path, QString* header, QString*
         return false;
     }
     const auto readLine = [&f] {
-        QByteArray line = f.readLine();
+        // At most kMaxLineBytes of a line are kept; the rest of a longer one is read and dropped, a
+        // piece at a time, so a file without line breaks cannot fill the memory.
+        QByteArray line = f.readLine(kMaxLineBytes + 1);
+        for (bool ended = line.endsWith('\n'); !ended && !f.atEnd();)
+            ended = f.readLine(kMaxLineBytes + 1).endsWith('\n');
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         return fromAnsi(line);

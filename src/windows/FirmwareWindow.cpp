@@ -24,6 +24,10 @@ FirmwareWindow::FirmwareWindow(Engine& engine, Dialogs& dialogs, SettingsStore& 
         if (form().enabled("Timer1") && !m_timer1.isActive()) m_timer1.start();
         if (!form().enabled("Timer1")) m_timer1.stop();
     });
+    // The identification names the processor: "Download Start" then names that processor's image.
+    connect(&form(), &FormModel::changed, this, [this](const QString& name) {
+        if (name == QLatin1String("Label2")) showCaption();
+    });
     connect(&m_engine, &Engine::versionReceived, this, &FirmwareWindow::onVersion);
     m_engine.firmware.failed = [this](const QString& text) { finish(false, text); };
     connect(&form(), &FormModel::clicked, this, [this](const QString& name) {
@@ -43,16 +47,37 @@ FormModel& FirmwareWindow::form() {
 }
 
 QString FirmwareWindow::storedLabel() const {
+    const int code = m_engine.firmware.processorCode;
+    if (code < 10 || code > 14) return {};
     const FirmwareStore store(FirmwareStore::folderFrom(m_settings));
-    for (int code : {10, 13, 12, 14, 11})
-        if (const auto e = store.entry(code); e && !e->label.isEmpty()) return e->label;
+    if (const auto e = store.entry(code)) return e->label;
     return {};
 }
 
-void FirmwareWindow::open() {
+void FirmwareWindow::showCaption() {
     const QString label = storedLabel();
     form().setCaption("Button1", label.isEmpty() ? m_buttonCaption : m_buttonCaption + " (" + label + ")");
+}
+
+bool FirmwareWindow::downloading() const {
+    const FirmwareDownload& fw = m_engine.firmware;
+    const int c = m_engine.currentCommand;
+    return m_downloading || (c >= 1100 && c <= 1102) || (fw.firmwareFlow && c == 99) ||
+           (m_engine.voice.forFirmware && (c == 1000 || c == 1001));
+}
+
+void FirmwareWindow::open() {
+    if (!downloading()) identify();
+    showWindow();
+}
+
+void FirmwareWindow::identify() {
+    m_engine.firmware.processorCode = 0; // named again by this identification
+    showCaption();
     openFirmwareWindow(m_engine);
+}
+
+void FirmwareWindow::showWindow() {
     if (!m_shown) {
         m_shown = true;
         emit shownChanged(true);
@@ -60,18 +85,25 @@ void FirmwareWindow::open() {
 }
 
 void FirmwareWindow::openForFpga(bool variantB) {
-    startFpgaLoad(m_engine, variantB, 20);
-    open();
+    if (!downloading()) {
+        startFpgaLoad(m_engine, variantB, 20);
+        identify();
+    }
+    showWindow();
 }
 
 void FirmwareWindow::fpgaTest() {
+    if (downloading()) return;
     m_engine.firmware.fpgaVariantB = false;
     m_engine.currentCommand = 1102;
+    // The frame goes out at once, so the port must be open first.
+    m_engine.openPortNow();
     m_engine.runCommandStep();
 }
 
 bool FirmwareWindow::downloadStart(bool force) {
     FirmwareDownload& fw = m_engine.firmware;
+    if (downloading()) return false; // a second start would cut the running one
     if (!force && !form().enabled("Button1")) return false;
     const int code = fw.processorCode;
     if (code < 10 || code > 14) {
@@ -99,6 +131,19 @@ void FirmwareWindow::exit() {
         finish(false, QStringLiteral("stopped"));
     }
     close();
+}
+
+bool FirmwareWindow::confirmLeave() {
+    if (!downloading()) return true;
+    return m_dialogs.question(
+        m_engine.msg("msgStopFirmwareDownload", QStringLiteral("Fut a firmware letöltés. Leállítja?")));
+}
+
+void FirmwareWindow::leave() {
+    if (downloading())
+        exit();
+    else
+        close();
 }
 
 void FirmwareWindow::close() {

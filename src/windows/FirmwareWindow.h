@@ -24,12 +24,16 @@ public:
 
     FormModel& form();
     bool isShown() const { return m_shown; }
+    // A download (image blocks, FPGA load, the version query or the voice menu after it) is under way.
+    bool downloading() const;
 
     // "Firmware" (Button29) and "Firmware Download": the window opens and identifies the processor.
+    // While a download runs the window only shows again, as it is.
     void open();
     // "FPGA_VER2" / "FPGA_GMAX": the FPGA load with 20 repeats, then the window.
     void openForFpga(bool variantB);
-    // "FPGA download teszt": one FPGA load without the window.
+    // "FPGA download teszt": one FPGA load without the window; the port is opened first. Nothing
+    // while a download runs.
     void fpgaTest();
     // "Download Start" (Button1); `force` is the downgrade item "Download OLD firmware!".
     bool downloadStart(bool force = false);
@@ -37,9 +41,15 @@ public:
     void exit();
     // Closing: the progress timer stops and the progress bar returns to 0.
     void close();
+    // Leaving the window by any way but "Kilépés": asks whether to stop a running download (false:
+    // the window stays open) ...
+    bool confirmLeave();
+    // ... and leaves: a running download stops as by "Kilépés", else the window just closes.
+    void leave();
     // "Voice MENU" (Button2).
     void voiceMenu();
-    // The label of the stored image for the button caption ("" without one).
+    // The label of the stored image for the processor the module reported ("" without one or before
+    // the identification).
     QString storedLabel() const;
 
 signals:
@@ -51,6 +61,9 @@ private:
     void onVersion();
     void progressTick();
     void finish(bool ok, const QString& text);
+    void showCaption();
+    void identify();
+    void showWindow();
 
     Engine& m_engine;
     Dialogs& m_dialogs;

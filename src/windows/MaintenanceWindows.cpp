@@ -87,13 +87,14 @@ FormModel& MessageWindow::form() {
     return m_engine.maint.message;
 }
 
-void MessageWindow::open() {
-    startBalance(m_engine);
+bool MessageWindow::open() {
+    if (!startBalance(m_engine)) return false;
     // The step runs at once, also when the port is not open yet.
     if (!m_engine.portActive) {
         m_engine.openPortNow();
         m_engine.runCommandStep();
     }
+    return true;
 }
 
 void MessageWindow::close() {
@@ -114,9 +115,9 @@ void MaintenanceActions::restart() {
 }
 
 void MaintenanceActions::pinOff() {
-    const auto pin = m_dialogs.inputBox(
-        msg("msgPinOffCaption", QStringLiteral("PIN kód kikapcsolás")),
-        msg("msgEnterSimPin", QStringLiteral("Adja meg a SIM kártya PIN kódját:")), QString());
+    const auto pin =
+        m_dialogs.secretBox(msg("msgPinOffCaption", QStringLiteral("PIN kód kikapcsolás")),
+                            msg("msgEnterSimPin", QStringLiteral("Adja meg a SIM kártya PIN kódját:")));
     if (!pin) return;
     if (pin->size() != 4) {
         m_dialogs.message(msg("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
@@ -168,13 +169,11 @@ void MaintenanceActions::testCall() {
 
 void MaintenanceActions::pcCode() {
     const QString caption = QStringLiteral("Security PC Code");
-    const auto oldCode =
-        m_dialogs.inputBox(caption, QStringLiteral("Please give me Security PC OLD code"), QString());
+    const auto oldCode = m_dialogs.secretBox(caption, QStringLiteral("Please give me Security PC OLD code"));
     if (!oldCode) return;
-    const auto newCode =
-        m_dialogs.inputBox(caption, QStringLiteral("Please give me Security PC NEW code"), QString());
+    const auto newCode = m_dialogs.secretBox(caption, QStringLiteral("Please give me Security PC NEW code"));
     if (!newCode) return;
-    const auto repeat = m_dialogs.inputBox(caption, QStringLiteral("Repeat security CODE"), QString());
+    const auto repeat = m_dialogs.secretBox(caption, QStringLiteral("Repeat security CODE"));
     if (!repeat) return;
     if (repeat->size() > 30) {
         m_dialogs.message(QStringLiteral("Code is to Long"));

@@ -53,7 +53,9 @@ class MessageWindow {
 public:
     explicit MessageWindow(Engine& engine) : m_engine(engine) {}
     FormModel& form();
-    void open(); // the balance query starts, then the window shows
+    // The balance query starts, then the window shows; false (no window) when the balance code is
+    // refused.
+    bool open();
     void close();
 
 private:

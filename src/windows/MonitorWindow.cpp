@@ -99,7 +99,11 @@ void MonitorWindow::close() {
 void MonitorWindow::timerTick() {
     m_timer.setInterval(kDateLineMs);
     m_form.setValue("Timer1", kDateLineMs);
-    append(QStringLiteral("##########") + now().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) + "\n");
+    // The marker starts a line of its own, also when the module's text stopped mid-line.
+    const QString& text = m_form.text("RichEdit1");
+    const QString lineStart = text.isEmpty() || text.endsWith(u'\n') ? QString() : QStringLiteral("\n");
+    append(lineStart + QStringLiteral("##########") + now().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")) +
+           "\n");
 }
 
 void MonitorWindow::append(const QString& text) {

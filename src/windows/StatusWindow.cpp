@@ -39,10 +39,18 @@ void StatusWindow::setSecondPanel(const QString& text, bool red) {
     f.setChecked("StatusBar1", red); // the bar's colour: red, or the button face
 }
 
+void StatusWindow::showPanelsUnknown() {
+    // A disabled panel has no value: it shows the window colour, neither red nor green. The next
+    // status record enables and paints it.
+    for (const char* panel : {"Panel6", "Panel8"}) {
+        form().setChecked(panel, false);
+        form().setEnabled(panel, false);
+    }
+}
+
 void StatusWindow::open() {
     FormModel& f = form();
-    for (const char* panel : {"Panel6", "Panel8"})
-        f.setChecked(panel, false);
+    showPanelsUnknown();
     Engine& e = m_engine;
     e.byteAddress = kStatusAddress;
     e.bytesRemaining = kStatusBytes;
@@ -65,6 +73,7 @@ void StatusWindow::timerTick() {
     } else {
         const bool demo = m_engine.module().demoMode;
         setSecondPanel(demo && demoCaption ? demoCaption() : QStringLiteral("COM ERROR"), true);
+        showPanelsUnknown(); // no record: nothing to say about power and outputs
     }
 }
 

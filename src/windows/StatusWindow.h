@@ -40,6 +40,7 @@ signals:
 
 private:
     void setSecondPanel(const QString& text, bool red);
+    void showPanelsUnknown();
 
     Engine& m_engine;
     QTimer m_timer;

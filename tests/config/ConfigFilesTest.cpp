@@ -294,6 +294,37 @@ TEST_F(ConfigFiles, SimLayoutWithoutRowCountIsRefused) {
     }
 }
 
+// Opening a list checks its rows as the upload would: a row that could end the chip's AT line early is
+// named with its reason, and the grid keeps what it held.
+TEST_F(ConfigFiles, ListRowsThatWouldCarryASecondCommandRefuseTheFile) {
+    ModuleData m;
+    write("good.csv", "+36301111111;Anna\r\n");
+    ASSERT_TRUE(loadSimList(m.form, path("good.csv"), ListLayout::Csv));
+    write("bad.csv", "+36302222222;B\xE9la\r\n+36303333333;Eva\"\rATD+36111;\r\n");
+    FileResult r = loadSimList(m.form, path("bad.csv"), ListLayout::Csv);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.error.endsWith(QStringLiteral("bad.csv: 2. sor, név: nem lehet benne idézőjel (\")")))
+        << r.error.toStdString();
+    EXPECT_EQ(m.form.rowCount("StringGrid1"), 2);
+    EXPECT_EQ((QStringList{m.form.cell("StringGrid1", 1, 1), m.form.cell("StringGrid1", 1, 2)}),
+              (QStringList{"+36301111111", "Anna"}));
+    // The texts come from the message table when a lookup is given.
+    r = loadSimList(m.form, path("bad.csv"), ListLayout::Csv,
+                    [](const char* key, const QString&) { return QString::fromLatin1(key) + " %1 %2"; });
+    EXPECT_TRUE(r.error.endsWith("msgAtRowName 2 msgAtTextQuote %1 %2")) << r.error.toStdString();
+
+    m.form.setCell("StringGrid4", 1, 1, "+36309999999");
+    write("bad.csv", "+3630\r\n+3631;\r\nATD+36111;\r\n");
+    r = loadOwnList(m.form, path("bad.csv"), ListLayout::Csv);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(
+        r.error.endsWith(QStringLiteral("3. sor, telefonszám: csak számjegy, * és # állhat benne, + jel "
+                                        "csak az elején")))
+        << r.error.toStdString();
+    EXPECT_EQ(m.form.cell("StringGrid4", 1, 1), "+36309999999");
+    EXPECT_EQ(m.form.cell("StringGrid4", 2, 1), "");
+}
+
 TEST_F(ConfigFiles, OwnMemoryList) {
     ModuleData m;
     m.form.setCell("StringGrid4", 1, 0, "1");
@@ -321,9 +352,9 @@ TEST_F(ConfigFiles, OwnMemoryList) {
     EXPECT_EQ(n.form.cell("StringGrid4", 1, 1), "1");
     EXPECT_EQ(n.form.cell("StringGrid4", 1000, 1), "1000");
     EXPECT_EQ(n.form.cell("StringGrid4", 1, 0), "1"); // row labels stay
-    write("in.csv", "55\r\n66 no separator\r\n\r\n77\r\n");
+    write("in.csv", "55\r\n66#\r\n\r\n77\r\n");
     ASSERT_TRUE(loadOwnList(n.form, path("in.csv"), ListLayout::Csv));
-    EXPECT_EQ(n.form.cell("StringGrid4", 2, 1), "66 no separator");
+    EXPECT_EQ(n.form.cell("StringGrid4", 2, 1), "66#");
     EXPECT_EQ(n.form.cell("StringGrid4", 3, 1), "");
     EXPECT_EQ(n.form.rowCount("StringGrid4"), 1001);
 }

@@ -9,6 +9,7 @@
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "link/Frame.h"
+#include "module/config/AtText.h"
 #include "module/config/ImageTables.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
@@ -285,6 +286,129 @@ TEST_F(Maintenance, ASilentChipIsAskedAgainAndNeverBlocks) {
     EXPECT_GT(checks, 1);
 }
 
+// No text typed or imported reaches the GSM chip as a command: a number or name that could end the AT
+// line early is refused with its reason before anything is sent (not even the pass-through frames).
+TEST_F(Maintenance, TextThatWouldCarryASecondCommandIsRefusedBeforeAnythingIsSent) {
+    const QString quoteThenCommand = QStringLiteral("Eva\"\rATD+36111;");
+    const struct {
+        const char* what;
+        std::function<bool()> start;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {"name: quote, CR, dial",
+         [&] {
+             form().setRowCount("StringGrid1", 4);
+             form().setCell("StringGrid1", 1, 1, "+36301111111");
+             form().setCell("StringGrid1", 1, 2, "Anna");
+             form().setCell("StringGrid1", 3, 1, "+36302222222");
+             form().setCell("StringGrid1", 3, 2, quoteThenCommand);
+             return startPhonebookWrite(e);
+         },
+         40, "3. sor, név: nem lehet benne idézőjel"},
+        {"name: Ctrl-Z",
+         [&] {
+             form().setRowCount("StringGrid1", 2);
+             form().setCell("StringGrid1", 1, 1, "+36301111111");
+             form().setCell("StringGrid1", 1, 2, QStringLiteral("A\x1a"));
+             return startPhonebookWrite(e);
+         },
+         40, "1. sor, név: nem lehet benne vezérlőkarakter"},
+        {"name: outside the code page",
+         [&] {
+             form().setRowCount("StringGrid1", 2);
+             form().setCell("StringGrid1", 1, 1, "+36301111111");
+             form().setCell("StringGrid1", 1, 2, QStringLiteral("Ωmega"));
+             return startPhonebookWrite(e);
+         },
+         40, "1. sor, név: a GSM modul karakterkészletén kívüli"},
+        {"number: ;ATH",
+         [&] {
+             form().setRowCount("StringGrid1", 2);
+             form().setCell("StringGrid1", 1, 1, "+3630;ATH");
+             return startPhonebookWrite(e);
+         },
+         40, "1. sor, telefonszám: csak számjegy"},
+        {"own memory: CR",
+         [&] {
+             form().setCell("StringGrid4", 5, 1, QStringLiteral("+3630\rATD1;"));
+             return startOwnListWrite(e);
+         },
+         116, "5. sor, telefonszám: csak számjegy"},
+        {"data call", [&] { return startDataCall(e, "+36111;\rATH"); }, 260, "Telefonszám: csak számjegy"},
+        {"voice call: + inside", [&] { return startVoiceCall(e, "36+111"); }, 270,
+         "Telefonszám: csak számjegy"},
+        {"test SMS number", [&] { return startSmsTest(e, "+36111\"\x1b"); }, 281,
+         "Telefonszám: csak számjegy"},
+        {"SMS centre", [&] { return startSmsCentre(e, "+36309888000\",145\rATD+36111;"); }, 50,
+         "Telefonszám: csak számjegy"},
+        {"balance code",
+         [&] {
+             settings.write("BalanceCode", "*102#;\rATD+36111");
+             return startBalance(e);
+         },
+         130, "Telefonszám: csak számjegy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        port.written.clear();
+        finished.clear();
+        dialogs.messages.clear();
+        EXPECT_FALSE(c.start());
+        for (int t = 0; t < 50; ++t)
+            e.adasTimer();
+        EXPECT_TRUE(port.written.isEmpty()) << port.written.first().toStdString();
+        EXPECT_EQ(e.currentCommand, 0);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_EQ(std::get<0>(finished[0]), c.code);
+        EXPECT_FALSE(std::get<1>(finished[0]));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(QString::fromUtf8(c.reason)))
+            << dialogs.messages[0].toStdString();
+        form().setRowCount("StringGrid1", 1);
+        form().setCell("StringGrid4", 5, 1, QString());
+        settings.write("BalanceCode", QString());
+    }
+    EXPECT_TRUE(gsm->lines.isEmpty());
+}
+
+// The rules themselves, on their edges.
+TEST(AtTextRules, NumbersAndTexts) {
+    for (const char* good : {"", "+36301234567", "*102#", "0612345678", "#31#0630"})
+        EXPECT_EQ(checkAtNumber(QString::fromLatin1(good)), AtTextProblem::None) << good;
+    for (const char* bad : {"++36", "36+1", "+36 30", "+36-30", "+36;", "+36\r", "ATD1", "+36\""})
+        EXPECT_EQ(checkAtNumber(QString::fromLatin1(bad)), AtTextProblem::NumberCharacter) << bad;
+    EXPECT_EQ(checkAtText(QStringLiteral("Kettő Áron €, <x>'!")), AtTextProblem::None);
+    EXPECT_EQ(checkAtText(QStringLiteral("a\"b")), AtTextProblem::Quote);
+    for (const QString& control : {QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\x1a"),
+                                   QStringLiteral("\x1b"), QStringLiteral("\t"), QStringLiteral("\x7f")})
+        EXPECT_EQ(checkAtText("x" + control), AtTextProblem::Control);
+    EXPECT_EQ(checkAtText(QStringLiteral("日本")), AtTextProblem::Charset);
+}
+
+// The "OK" of the path check split over two reads: its CR LF arrives after the balance command has
+// taken over. That is no answer to the balance code: the code is dialled first.
+TEST_F(Maintenance, BalanceDialsBeforeItTakesBytesAsTheAnswer) {
+    startBalance(e);
+    for (int t = 0; t < 10 && port.written.isEmpty(); ++t)
+        e.adasTimer();
+    ASSERT_EQ(port.written.last(), buildFrame(0x00, 0xFD, 0x00, 0x00));
+    port.inject(buildFrame(0xAB, 0xAC, 0x00, 0x00));
+    ASSERT_EQ(e.currentCommand, 21);
+    for (int t = 0; t < 200 && port.written.last() != "AT\r"; ++t)
+        e.adasTimer();
+    ASSERT_EQ(port.written.last(), "AT\r");
+    port.inject("AT\r\r\nO");
+    port.inject("K");
+    ASSERT_EQ(e.currentCommand, 130);
+    port.inject("\r\n");
+    for (int t = 0; t < 200 && port.written.last() == "AT\r"; ++t)
+        e.adasTimer();
+    EXPECT_EQ(port.written.last(), "ATD*102#;\r\n");
+    EXPECT_TRUE(finished.isEmpty()) << "no answer yet, so no success";
+    EXPECT_EQ(e.currentCommand, 130);
+}
+
 TEST(MaintenanceText, BalanceBytesMapGraveToAcute) {
     QByteArray answer(29, 'x');
     answer += QByteArray("v") + char(0xE0) + char(0xE8) + char(0xF2) + char(0xEC) + char(0xF6);
@@ -296,7 +420,11 @@ TEST(MaintenanceText, BalanceBytesMapGraveToAcute) {
 namespace {
 
 TEST_F(Maintenance, DeveloperFramesGoOutWithoutACommand) {
+    // A voice upload resends its saved block; "Phone Line RESET" is no block of it.
+    const QByteArray uploadBlock = buildFrame(0x12, 0xF6, 0x10, 0x00) + QByteArray(256, char(0x12));
+    e.savedBlockFrame = uploadBlock;
     phoneLineReset(e);
+    EXPECT_EQ(e.savedBlockFrame, uploadBlock);
     EXPECT_TRUE(e.portActive);
     EXPECT_EQ(e.currentCommand, 0);
     ASSERT_EQ(port.written.size(), 1);

@@ -192,6 +192,32 @@ TEST_F(VoiceFirmware, UnansweredBlockIsSentTenTimesThenGivesUp) {
     EXPECT_FALSE(m.form.visible("Gauge1"));
 }
 
+// A stop (leaving the "Hangok" page, "Kilépés") or a lost port ends a running upload fully: the file
+// is closed and no flag of it is left for the next upload.
+TEST_F(VoiceFirmware, AStopOrALostPortEndsARunningUploadFully) {
+    for (const bool unplug : {false, true}) {
+        SCOPED_TRACE(unplug ? "port lost" : "stop");
+        e.voice.allDownload = true;
+        ASSERT_TRUE(startVoiceUpload(e, wave(patternAudio(4000)), VoiceTarget::Slot2, unplug));
+        run([this] { return framesWith(0xF6).size() >= 3; }, 5000);
+        ASSERT_TRUE(e.currentCommand == 1000 || e.currentCommand == 1001);
+        ASSERT_TRUE(e.voice.file);
+        if (unplug)
+            port.unplug();
+        else
+            stopVoiceUpload(e);
+        EXPECT_EQ(e.currentCommand, 0);
+        EXPECT_FALSE(e.voice.file);
+        EXPECT_FALSE(e.voice.allDownload);
+        EXPECT_FALSE(e.voice.forFirmware);
+        EXPECT_FALSE(e.voice.finalAckPending);
+        EXPECT_FALSE(m.form.visible("Gauge1"));
+        EXPECT_EQ(port.baudRate(), kNormalBaud);
+        port.written.clear();
+        answered = 0;
+    }
+}
+
 TEST_F(VoiceFirmware, WrongRawAnswerIsReportedAtTheEndWithoutStopping) {
     m.firmwareVersion = 75;
     state->wrongAnswerAt = 1;

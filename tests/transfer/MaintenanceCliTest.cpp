@@ -116,6 +116,31 @@ TEST_F(MaintenanceCli, OwnListKeepsThirteenCharacters) {
     EXPECT_TRUE(readText(file("back.csv")).startsWith("+363012345678;\r\n+36209876543;\r\n;\r\n"));
 }
 
+// A list file whose name or number could end the AT line early and carry a second command (the name
+// "Eva\"", a CR, then "ATD+36111;") is refused before the port opens: exit 3 with the row and reason.
+TEST_F(MaintenanceCli, AListRowThatWouldCarryASecondCommandExitsThreeWithItsRowAndReason) {
+    startSim({"--phonebook", "1=+36301:Egy"});
+    const struct {
+        const char* command;
+        QByteArray file;
+        const char* says;
+    } cases[] = {
+        {"phonebook", "+36301111111;Anna\r\n+36302222222;Eva\"\rATD+36111;\r\n",
+         "2. sor, név: nem lehet benne idézőjel"},
+        {"phonebook", "+36301111111;Anna\r\n;\r\n+3630 ATH;x\r\n", "3. sor, telefonszám: csak számjegy"},
+        {"own-list", "+36301111111;\r\n+3630\x1a;\r\n", "2. sor, telefonszám: csak számjegy"},
+    };
+    for (const auto& c : cases) {
+        writeText(file("bad.csv"), c.file);
+        const CliRun r = cli({c.command, "write", file("bad.csv"), "--tick-ms", "5"});
+        EXPECT_EQ(r.exitCode, 3) << c.command << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    }
+    const CliRun back = cli({"phonebook", "read", file("back.csv"), "--tick-ms", "5"});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(readText(file("back.csv")), "+36301;Egy\r\n") << "the SIM phone book is untouched";
+}
+
 TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
     startSim({"--erased", "--pin", "4321"});
     const struct {
@@ -148,7 +173,8 @@ TEST_F(MaintenanceCli, BalanceAndTheQuickFunctions) {
     ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
     EXPECT_EQ(b.out, QStringLiteral("Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük, viszlát!\",15\n"));
     const CliRun bad = cli({"balance", "--code", "*102#;ATZ"});
-    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.exitCode, 3);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Telefonszám: csak számjegy"))) << bad.err.toStdString();
 
     for (const QStringList& args : {QStringList{"restart"},
                                     {"heartbeat-test"},
@@ -161,13 +187,19 @@ TEST_F(MaintenanceCli, BalanceAndTheQuickFunctions) {
         const CliRun r = cli(args + QStringList{"--tick-ms", "5"});
         EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << r.err.toStdString();
     }
-    for (const QStringList& args : {QStringList{"output-test", "5"},
-                                    {"call-test", "+36301234567"},
-                                    {"sms-test", "abc"},
-                                    {"test-call", "x"}}) {
+    for (const QStringList& args :
+         {QStringList{"output-test", "5"}, {"call-test", "+36301234567"}, {"test-call", "x"}}) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
+    }
+    // A value that is no telephone number is a bad value: exit 3 with the reason.
+    for (const QStringList& args : {QStringList{"sms-test", "abc"},
+                                    {"sms-centre", "+36309888000\",145\rATD+36111;"},
+                                    {"call-test", "--voice", "+36111;\rATH"}}) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.exitCode, 3) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Telefonszám: csak számjegy"))) << r.err.toStdString();
     }
 }
 

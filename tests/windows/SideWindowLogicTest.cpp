@@ -3,6 +3,7 @@
 // map address and wiring diagram choice.
 #include "../engine/EngineTestSupport.h"
 #include "module/engine/EventLog.h"
+#include "module/engine/StatusRecord.h"
 #include "windows/EventLogWindow.h"
 #include "windows/MonitorWindow.h"
 #include "windows/SmallWindows.h"
@@ -81,6 +82,34 @@ TEST_F(EngineFixture, EventLogOpenOfAMissingFileReportsAndKeepsTheGrid) {
     EXPECT_EQ(w.cell("StringGrid1", 1, 1), "Zárás");
 }
 
+// A separator or line break inside a cell keeps the file's layout: it becomes a space. Opening reads
+// lines of bounded length: a line far longer than any record costs its first bytes only.
+TEST_F(EngineFixture, EventLogExportKeepsItsLayoutAndOpenBoundsTheLines) {
+    FormModel& w = e.eventLogWindow();
+    w.setRowCount("StringGrid1", 3);
+    fillRow(w, 1, {"Bemenet;1", "2026.12.13.\r\n18:40:05", "21", "a\rb", "x\ny;z"});
+    fillRow(w, 2, {"Zárás", "2026.12.13.   18:30:00", "0", "Fault:2", ""});
+    EventLogWindow window(e, settings, dialogs);
+    const QString path = dir.filePath("log.csv");
+    dialogs.files = {path};
+    window.exportCsv();
+    const QList<QByteArray> lines = fileBytes(path).split('\n');
+    ASSERT_EQ(lines.size(), 5); // header, two rows, separator line, nothing after the last break
+    EXPECT_EQ(lines[1], "Bemenet 1;2026.12.13.  18:40:05;21;a b;x y z;\r");
+
+    QFile big(path);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("Header;\r\n" + QByteArray(3 * 1024 * 1024, 'A') + ";2;3;4;5;\r\nZ1;Z2;Z3;Z4;Z5;\r\n;;;;;\r\n");
+    big.close();
+    dialogs.files = {path};
+    window.openCsv();
+    ASSERT_EQ(w.rowCount("StringGrid1"), 3);
+    EXPECT_EQ(w.cell("StringGrid1", 1, 1), QString(100, 'A'));
+    EXPECT_EQ(w.cell("StringGrid1", 1, 2), "") << "the rest of the long line is dropped";
+    EXPECT_EQ(w.cell("StringGrid1", 2, 1), "Z1") << "the next line is read as a line of its own";
+    EXPECT_EQ(w.cell("StringGrid1", 2, 5), "Z5");
+}
+
 TEST(EventLogMap, GpsNoteBecomesTheMapQuery) {
     const QString note = "04729.341 01902.8765 131226173005012071150";
     const QString expected =
@@ -149,6 +178,12 @@ TEST_F(Monitor, DateLineOneSecondAfterOpeningThenEveryTenMinutesAndClearSave) {
     window.open(MonitorWindow::Mode::Monitor);
     EXPECT_EQ(window.timer().interval(), 1000);
 
+    window.append("abc");
+    // The module's text stopped mid-line: the marker still starts a line of its own.
+    window.timerTick();
+    EXPECT_EQ(window.text(), "##########2026.12.13 18:41:05\nabc\n##########2026.12.13 18:41:05\n");
+    window.form().click("Button1");
+    window.timerTick();
     window.append("abc");
     const QString path = dir.filePath("mon.txt");
     dialogs.files = {path};
@@ -225,6 +260,13 @@ TEST_F(EngineFixture, StatusWindowShowsComOkForThreeTicksAfterARecord) {
     EXPECT_EQ(e.readBank, 2);
     EXPECT_EQ(e.byteAddress, 512);
     EXPECT_TRUE(window.form().checked("StatusBar1")); // red until a record arrives
+    // Power and output 2 have no value yet: their panels are neither green nor red.
+    const auto panelsUnknown = [&] {
+        return !window.form().enabled("Panel6") && !window.form().enabled("Panel8");
+    };
+    EXPECT_TRUE(panelsUnknown());
+    showStatusRecord(window.form(), 74, 88, std::array<std::uint8_t, 16>{});
+    EXPECT_FALSE(panelsUnknown());
     emit e.statusRecordShown();
     QStringList shown;
     for (int i = 0; i < 5; ++i) {
@@ -232,6 +274,7 @@ TEST_F(EngineFixture, StatusWindowShowsComOkForThreeTicksAfterARecord) {
         shown << window.form().items("StatusBar1").value(1);
     }
     EXPECT_EQ(shown, (QStringList{"COM OK", "COM OK", "COM OK", "COM ERROR", "COM ERROR"}));
+    EXPECT_TRUE(panelsUnknown()) << "no record any more: nothing to say about power and outputs";
     EXPECT_TRUE(window.form().checked("StatusBar1"));
     m.demoMode = true;
     window.timerTick();

@@ -1,5 +1,6 @@
 #include "module/config/ConfigFiles.h"
 
+#include "module/config/AtText.h"
 #include "module/config/Encodings.h"
 #include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
@@ -177,14 +178,43 @@ namespace {
 constexpr qint64 kListFileLimit = 8 * 1024 * 1024; // far beyond any phone list; guards memory
 }
 
-FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout) {
+namespace {
+
+// Columns 1 to `columns` of a grid and its row count, put back when an opened list is refused.
+struct GridCopy {
+    GridCopy(const FormModel& form, const char* grid, int columns)
+        : name(grid), rows(form.rowCount(grid)), columns(columns) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c <= columns; ++c)
+                cells << form.cell(grid, r, c);
+    }
+    void restore(FormModel& form) const {
+        form.setRowCount(name, rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c <= columns; ++c)
+                form.setCell(name, r, c, cells[r * columns + c - 1]);
+    }
+    const char* name;
+    int rows;
+    int columns;
+    QStringList cells;
+};
+
+} // namespace
+
+FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout, const MessageLookup& msg) {
     // A confirmed file choice enables the page's upload button, also when the file then fails to load
     // (a phone book read that broke off leaves it disabled).
     form.setEnabled("BitBtn6", true);
     QByteArray data;
     if (FileResult r = readFile(path, kListFileLimit, data); !r) return r;
+    const GridCopy before(form, "StringGrid1", 2);
     if (FileResult r = applySimListBytes(form, data, layout); !r)
         return FileResult::failure(path + ": " + r.error);
+    if (const auto bad = checkSimRows(form)) {
+        before.restore(form);
+        return FileResult::failure(path + ": " + atRowProblemText(*bad, msg));
+    }
     return {};
 }
 
@@ -236,11 +266,16 @@ FileResult applyOwnListBytes(FormModel& form, const QByteArray& data, ListLayout
     return {};
 }
 
-FileResult loadOwnList(FormModel& form, const QString& path, ListLayout layout) {
+FileResult loadOwnList(FormModel& form, const QString& path, ListLayout layout, const MessageLookup& msg) {
     QByteArray data;
     if (FileResult r = readFile(path, kListFileLimit, data); !r) return r;
+    const GridCopy before(form, "StringGrid4", 1);
     if (FileResult r = applyOwnListBytes(form, data, layout); !r)
         return FileResult::failure(path + ": " + r.error);
+    if (const auto bad = checkOwnRows(form)) {
+        before.restore(form);
+        return FileResult::failure(path + ": " + atRowProblemText(*bad, msg));
+    }
     return {};
 }
 

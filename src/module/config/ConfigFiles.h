@@ -3,6 +3,8 @@
 // (CSV or "sim" text). The functions take paths (or the file contents) and report failures as a
 // result with an error text; asking for the path and showing the error is the window's part.
 
+#include "module/config/AtText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -46,7 +48,10 @@ enum class ListLayout { Csv, Sim };
 QByteArray simListBytes(const FormModel& form, ListLayout layout);
 FileResult saveSimList(const FormModel& form, const QString& path, ListLayout layout);
 FileResult applySimListBytes(FormModel& form, const QByteArray& data, ListLayout layout);
-FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout);
+// Opening a file also checks the rows as the phone book write would (AtText.h): a bad row is named
+// in the error and the grid keeps what it held.
+FileResult loadSimList(FormModel& form, const QString& path, ListLayout layout,
+                       const MessageLookup& msg = {});
 // "Új sor hozzáadása": one empty row at the end of the SIM phone book grid.
 void addSimListRow(FormModel& form);
 
@@ -54,6 +59,7 @@ void addSimListRow(FormModel& form);
 QByteArray ownListBytes(const FormModel& form, ListLayout layout);
 FileResult saveOwnList(const FormModel& form, const QString& path, ListLayout layout);
 FileResult applyOwnListBytes(FormModel& form, const QByteArray& data, ListLayout layout);
-FileResult loadOwnList(FormModel& form, const QString& path, ListLayout layout);
+FileResult loadOwnList(FormModel& form, const QString& path, ListLayout layout,
+                       const MessageLookup& msg = {});
 
 } // namespace kt

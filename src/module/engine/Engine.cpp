@@ -132,6 +132,8 @@ void Engine::onDeviceLost() {
     // The adapter went away: whatever was running ends; the next command opens the port again.
     portActive = false;
     if (currentCommand == 0) return;
+    if (currentCommand == 1000 || currentCommand == 1001)
+        stopVoiceUpload(*this); // file closed, flags cleared
     currentCommand = 0;
     waitTicks = 0;
     errorCount = 0;

@@ -12,6 +12,7 @@
 #include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "link/Frame.h"
+#include "module/config/AtText.h"
 #include "module/config/Encodings.h"
 #include "module/config/ImageTables.h"
 #include "module/config/ModuleData.h"
@@ -75,6 +76,36 @@ void begin(Engine& e, int command) {
 
 void sendAt(Engine& e, const QByteArray& line) {
     e.send(line);
+}
+
+MessageLookup lookupOf(const Engine& e) {
+    return [&e](const char* key, const QString& hungarian) { return e.msg(key, hungarian); };
+}
+
+// A text for an AT line was refused: nothing is sent, the reason is shown and reported.
+bool refuse(Engine& e, int command, const QString& text) {
+    e.setPanel(3, text);
+    e.dialogs().message(text);
+    finish(e, command, false, text);
+    return false;
+}
+
+QString atProblem(const Engine& e, const QString& number, const QString& text) {
+    if (const auto p = checkAtNumber(number); p != AtTextProblem::None)
+        return atNumberProblemText(p, lookupOf(e));
+    if (const auto p = checkAtText(text); p != AtTextProblem::None) return atTextProblemText(p, lookupOf(e));
+    return {};
+}
+
+QString balanceCodeOf(Engine& e) {
+    QString code = e.maint.balanceCode;
+    if (code.isEmpty()) code = e.settings().read("BalanceCode");
+    if (code.isEmpty()) code = QStringLiteral("*102#");
+    return code;
+}
+
+QString testSmsText(const Engine& e) {
+    return e.msg("msgTestSmsText", QStringLiteral("Teszt SMS"));
 }
 
 QString digits3(int index) {
@@ -506,12 +537,12 @@ void replyPcCodeWrite(Engine& e) {
 // --- 130: prepaid balance --------------------------------------------------------------------------
 
 void stepBalance(Engine& e) {
-    if (e.rxCount < 2) {
-        QString code = st(e).balanceCode;
-        if (code.isEmpty()) code = e.settings().read("BalanceCode");
-        if (code.isEmpty()) code = QStringLiteral("*102#");
-        const QByteArray line = "ATD" + toAnsi(code) + ";\r\n";
-        e.send(line);
+    // The first step dials with an empty buffer: bytes left over from the pass-through set-up (the
+    // end of its "OK" split over two reads) are no answer to the balance code.
+    if (!st(e).balanceDialled || e.rxCount < 2) {
+        st(e).balanceDialled = true;
+        e.resetReceive();
+        e.send("ATD" + toAnsi(balanceCodeOf(e)) + ";\r\n");
         e.waitTicks = 300;
         return;
     }
@@ -557,7 +588,7 @@ void stepSmsHeader(Engine& e) {
 }
 
 void stepSmsText(Engine& e) {
-    e.send(toAnsi(e.msg("msgTestSmsText", QStringLiteral("Teszt SMS"))) + char(0x1A));
+    e.send(toAnsi(testSmsText(e)) + char(0x1A));
     e.currentCommand = 0;
     const QString text = e.msg("msgTestSmsSending", QStringLiteral("Teszt SMS küldése"));
     e.setPanel(3, text);
@@ -769,27 +800,36 @@ void startPinOff(Engine& e, const QString& pin) {
     startPassThrough(e, 35);
 }
 
-void startDataCall(Engine& e, const QString& number) {
+bool startDataCall(Engine& e, const QString& number) {
+    if (const QString bad = atProblem(e, number, {}); !bad.isEmpty()) return refuse(e, 260, bad);
     st(e).testNumber = number;
     startPassThrough(e, 260);
+    return true;
 }
 
-void startVoiceCall(Engine& e, const QString& number) {
+bool startVoiceCall(Engine& e, const QString& number) {
+    if (const QString bad = atProblem(e, number, {}); !bad.isEmpty()) return refuse(e, 270, bad);
     st(e).testNumber = number;
     startPassThrough(e, 270);
+    return true;
 }
 
-void startSmsTest(Engine& e, const QString& number) {
+bool startSmsTest(Engine& e, const QString& number) {
+    if (const QString bad = atProblem(e, number, testSmsText(e)); !bad.isEmpty()) return refuse(e, 281, bad);
     st(e).testNumber = number;
     startPassThrough(e, 280);
+    return true;
 }
 
-void startBalance(Engine& e) {
+bool startBalance(Engine& e) {
+    if (const QString bad = atProblem(e, balanceCodeOf(e), {}); !bad.isEmpty()) return refuse(e, 130, bad);
+    st(e).balanceDialled = false;
     FormModel& m = st(e).message;
     m.setText("Memo1", QString());
     m.setCaption("Panel1", e.msg("msgBalanceWaiting", QStringLiteral("Lekérés folyamatban, kérem várjon")));
     m.setChecked("Panel1", false); // red
     startPassThrough(e, 130);
+    return true;
 }
 
 void startGsmInfo(Engine& e) {
@@ -799,11 +839,16 @@ void startGsmInfo(Engine& e) {
     startPassThrough(e, 320);
 }
 
-void startSmsCentre(Engine& e, const QString& number) {
+bool startSmsCentre(Engine& e, const QString& number) {
+    if (const QString bad = atProblem(e, number, {}); !bad.isEmpty()) {
+        st(e).smsCentre.setCaption("Label2", bad);
+        return refuse(e, 50, bad);
+    }
     st(e).smsCentre.setText("Edit1", number);
     st(e).smsCentre.setCaption("Label2",
                                e.msg("msgSmsCentreRunning", QStringLiteral("Beállítás folyamatban!")));
     startPassThrough(e, 50);
+    return true;
 }
 
 void startMonitorOff(Engine& e) {
@@ -824,8 +869,9 @@ void startPhonebookRead(Engine& e) {
     startPassThrough(e, 29);
 }
 
-void startPhonebookWrite(Engine& e) {
+bool startPhonebookWrite(Engine& e) {
     FormModel& f = e.module().form;
+    if (const auto bad = checkSimRows(f)) return refuse(e, 40, atRowProblemText(*bad, lookupOf(e)));
     f.setRange("ProgressBar1", 0, 100);
     f.setValue("ProgressBar1", 0);
     f.setVisible("ProgressBar1", true);
@@ -833,6 +879,7 @@ void startPhonebookWrite(Engine& e) {
     st(e).phonebookIndex = 1;
     st(e).phonebookRow = 1;
     startPassThrough(e, 39);
+    return true;
 }
 
 void startOwnListRead(Engine& e) {
@@ -851,8 +898,9 @@ void ownListToImage(Engine& e) {
     storeOwnMemoryNumbers(e.module());
 }
 
-void startOwnListWrite(Engine& e) {
+bool startOwnListWrite(Engine& e) {
     FormModel& f = e.module().form;
+    if (const auto bad = checkOwnRows(f)) return refuse(e, 116, atRowProblemText(*bad, lookupOf(e)));
     f.setRange("ProgressBar2", 0, (kOwnListEndPage - kOwnListFirstPage) / 16);
     f.setValue("ProgressBar2", 0);
     f.setVisible("ProgressBar2", true);
@@ -861,6 +909,7 @@ void startOwnListWrite(Engine& e) {
     e.resetReceive();
     e.currentCommand = 116; // the tick sends the first page after two ticks
     e.waitTicks = 2;
+    return true;
 }
 
 void startPcCode(Engine& e, const QString& oldCode, const QString& newCode) {
@@ -872,7 +921,10 @@ void startPcCode(Engine& e, const QString& oldCode, const QString& newCode) {
 
 void phoneLineReset(Engine& e) {
     e.openPortNow();
+    // Not a block of a transfer: the saved frame a voice upload resends stays that upload's.
+    const QByteArray saved = e.savedBlockFrame;
     e.sendBlock(0x00, 0xE0, QByteArray(kPageSize, char(0xFF)));
+    e.savedBlockFrame = saved;
     e.rxCount = 0;
     e.waitTicks = 50;
 }

@@ -34,9 +34,10 @@ public:
     int pinCountdown = 0;   // engine steps left while waiting for a PIN answer
     int outputNumber = 1;   // output 1..4 of the output test
     QString oldPcCode, newPcCode;
-    QByteArray pcCodePage; // module page 0x60 as command 120 read it
-    QString imei;          // the last IMEI read (command 290 or 320)
-    QString balanceCode;   // the balance code of this run ("" = the "BalanceCode" setting, "*102#")
+    QByteArray pcCodePage;       // module page 0x60 as command 120 read it
+    QString imei;                // the last IMEI read (command 290 or 320)
+    QString balanceCode;         // the balance code of this run ("" = the "BalanceCode" setting, "*102#")
+    bool balanceDialled = false; // command 130 has sent its ATD line
 
     FormModel gsmInfo{"TQ7Form10"}; // GSM information window
     FormModel smsCentre{"TSMSk"};   // SMS centre window
@@ -58,6 +59,9 @@ void declareMessageWindow(FormModel& form);
 QByteArray leavePassThroughFrame();
 
 // --- start functions (the questions to the user are the caller's) ---
+// The functions that put a number or text into an AT line check it first (module/config/AtText.h):
+// a bad one is refused with its reason (message, panel 3, finished(..., false, reason)), nothing is
+// sent, and they return false.
 void startHeartbeatTest(Engine& e);                    // 10
 void startOutputTest(Engine& e, int output);           // 70, output 1..4
 void startTestCall(Engine& e, int entry);              // 190
@@ -67,17 +71,17 @@ void startPassThrough(Engine& e, int followUp);        // 20, 21, then followUp
 void startImei(Engine& e);                             // 290
 void startResetGsm(Engine& e);                         // 300-302
 void startPinOff(Engine& e, const QString& pin);       // 35-38; the PIN must have 4 characters
-void startDataCall(Engine& e, const QString& number);  // 260
-void startVoiceCall(Engine& e, const QString& number); // 270
-void startSmsTest(Engine& e, const QString& number);   // 280, 281
-void startBalance(Engine& e);                          // 130 (the message window is reset)
+bool startDataCall(Engine& e, const QString& number);  // 260
+bool startVoiceCall(Engine& e, const QString& number); // 270
+bool startSmsTest(Engine& e, const QString& number);   // 280, 281
+bool startBalance(Engine& e);                          // 130 (the message window is reset)
 void startGsmInfo(Engine& e);                          // 320-326 (the fields are cleared)
-void startSmsCentre(Engine& e, const QString& number); // 50
+bool startSmsCentre(Engine& e, const QString& number); // 50
 void startMonitorOff(Engine& e);                       // 81: ends pass-through
 void startPhonebookRead(Engine& e);                    // 29, 30
-void startPhonebookWrite(Engine& e);                   // 39, 40
+bool startPhonebookWrite(Engine& e);                   // 39, 40
 void startOwnListRead(Engine& e);                      // 115
-void startOwnListWrite(Engine& e);                     // 116
+bool startOwnListWrite(Engine& e);                     // 116
 void startPcCode(Engine& e, const QString& oldCode, const QString& newCode); // 120, 121
 void phoneLineReset(Engine& e); // block [0x00, 0xE0] of 0xFF, no command
 void read256(Engine& e);        // page read [0x00, 0xF7, 0xE0, 0x00], no command

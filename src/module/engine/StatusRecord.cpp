@@ -186,6 +186,8 @@ void showStatusRecord(FormModel& w, int product, int firmware, const std::array<
     w.setChecked("image1024", bit(4, 4));
     w.setChecked("Panel6", bit(4, 1));
     w.setChecked("Panel8", bit(4, 3));
+    w.setEnabled("Panel6", true); // a value: red or green from now on
+    w.setEnabled("Panel8", true);
     if (product == 72 && !bit(4, 7)) w.setText("Edit1", QStringLiteral("MEMORY FAULT"));
 
     const QString hhmm = QString::fromLatin1(reinterpret_cast<const char*>(&r[5]), 4);

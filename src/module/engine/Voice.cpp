@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <array>
+#include <utility>
 
 namespace kt {
 
@@ -370,14 +371,26 @@ bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool f
 }
 
 void stopVoiceUpload(Engine& e) {
+    // Ends the upload fully: no open file, no flag of it left for the next upload to find.
     VoiceUpload& v = e.voice;
+    const bool running = e.currentCommand == 1000 || e.currentCommand == 1001;
     if (v.file) v.file->close();
     v.file.reset();
     v.finalAckPending = false;
+    v.voiceResends = 0;
+    v.blockOrderError = false;
+    v.allDownload = false;
     ++v.generation;
-    if (e.currentCommand == 1000 || e.currentCommand == 1001) {
-        e.currentCommand = 0;
-        form(e).setVisible("Gauge1", false);
+    const bool firmware = std::exchange(v.forFirmware, false);
+    if (!running) return;
+    e.currentCommand = 0;
+    e.setNormalRate();
+    form(e).setVisible("Gauge1", false);
+    if (v.reopenPlayers) v.reopenPlayers();
+    if (firmware) {
+        // The voice menu of a firmware download: the firmware window ends with the failure.
+        v.failed = true;
+        if (v.firmwareVoiceDone) v.firmwareVoiceDone();
     }
 }
 
