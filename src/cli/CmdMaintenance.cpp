@@ -414,10 +414,12 @@ int listCommand(const Options& opt, bool own) {
             Job job;
             job.passThrough = !own;
             if (own) {
-                job.start = read ? startOwnListRead : startOwnListWrite;
+                job.start = [read](Engine& e) { read ? startOwnListRead(e) : void(startOwnListWrite(e)); };
                 job.doneCodes = {read ? 115 : 116};
             } else {
-                job.start = read ? startPhonebookRead : startPhonebookWrite;
+                job.start = [read](Engine& e) {
+                    read ? startPhonebookRead(e) : void(startPhonebookWrite(e));
+                };
                 job.doneCodes = {read ? 30 : 40};
             }
             job.done = [&](Engine& e, bool ok, const QString&) {

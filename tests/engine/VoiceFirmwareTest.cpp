@@ -197,9 +197,9 @@ TEST_F(VoiceFirmware, UnansweredBlockIsSentTenTimesThenGivesUp) {
 TEST_F(VoiceFirmware, AStopOrALostPortEndsARunningUploadFully) {
     for (const bool unplug : {false, true}) {
         SCOPED_TRACE(unplug ? "port lost" : "stop");
-        e.voice.allDownload = true;
         ASSERT_TRUE(startVoiceUpload(e, wave(patternAudio(4000)), VoiceTarget::Slot2, unplug));
-        run([this] { return framesWith(0xF6).size() >= 3; }, 5000);
+        silent = true; // the module holds back its acknowledgement: the upload waits mid-way
+        run([this] { return framesWith(0xF6).size() >= 2; }, 5000);
         ASSERT_TRUE(e.currentCommand == 1000 || e.currentCommand == 1001);
         ASSERT_TRUE(e.voice.file);
         if (unplug)
@@ -208,13 +208,13 @@ TEST_F(VoiceFirmware, AStopOrALostPortEndsARunningUploadFully) {
             stopVoiceUpload(e);
         EXPECT_EQ(e.currentCommand, 0);
         EXPECT_FALSE(e.voice.file);
-        EXPECT_FALSE(e.voice.allDownload);
         EXPECT_FALSE(e.voice.forFirmware);
         EXPECT_FALSE(e.voice.finalAckPending);
         EXPECT_FALSE(m.form.visible("Gauge1"));
         EXPECT_EQ(port.baudRate(), kNormalBaud);
         port.written.clear();
         answered = 0;
+        silent = false;
     }
 }
 

@@ -6,11 +6,13 @@
 // map view opens once per selection.
 #include "../support/FakePort.h"
 #include "form/Dialogs.h"
+#include "form/FormModel.h"
 #include "form/Settings.h"
 #include "gui/FirmwareWindowView.h"
 #include "gui/LeavingDialog.h"
 #include "gui/MaintenanceViews.h"
 #include "gui/ModuleWindow.h"
+#include "gui/QtDialogs.h"
 #include "gui/SideWindows.h"
 #include "link/Frame.h"
 #include "module/config/HandOver.h"
@@ -25,13 +27,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace kt;
 
@@ -56,7 +64,7 @@ const char* wayName(Way w) {
 const QByteArray kMonitorOff = buildFrame(0x00, 0xFB, 0x00, 0x00);
 
 class LeavePaths : public ::testing::Test {
-protected:
+public:
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath("kt.ini")};
     ScriptedDialogs dialogs;
@@ -233,6 +241,57 @@ TEST_F(LeavePaths, FirmwareWindowDuringADownload) {
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+// "Download Start" names the stored image of the processor the identification reported, not the first
+// image of the store.
+TEST_F(LeavePaths, DownloadStartNamesTheImageOfTheReportedProcessor) {
+    const QString folder = dir.filePath("fw");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile ini(folder + "/firmware.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        "[10]\nfile=a.hex\nversion=88\nlabel=8.8_J10\n[13]\nfile=b.hex\nversion=89\nlabel=8.9_Harvell\n");
+    ini.close();
+    settings.write("FirmwareDir", folder);
+    FirmwareWindow logic(e, dialogs, settings, nullptr);
+    const QString plain = logic.form().caption("Button1");
+    logic.open();
+    EXPECT_EQ(logic.form().caption("Button1"), plain) << "no processor reported yet";
+    // The identification's answer, as the engine writes it.
+    e.firmware.processorCode = 13;
+    logic.form().setCaption("Label2", "Processor: J10/Harvell");
+    EXPECT_EQ(logic.form().caption("Button1"), plain + " (8.9_Harvell)");
+}
+
+// The SIM PIN and the three PC security code prompts are hidden input boxes; the Qt one echoes
+// nothing of what is typed.
+TEST_F(LeavePaths, SecretsAreTypedIntoHiddenInputBoxes) {
+    MaintenanceActions actions(e, dialogs);
+    dialogs.inputs = {QString("1234")};
+    actions.pinOff();
+    dialogs.inputs = {QString("old"), QString("new"), QString("new")};
+    actions.pcCode();
+    EXPECT_EQ(dialogs.secretPrompts,
+              (QStringList{"Adja meg a SIM kártya PIN kódját:", "Please give me Security PC OLD code",
+                           "Please give me Security PC NEW code", "Repeat security CODE"}));
+    for (const QString& shown : dialogs.messages)
+        for (const char* secret : {"1234", "old", "new"})
+            EXPECT_FALSE(shown.contains(QLatin1String(secret))) << shown.toStdString();
+
+    gui::QtDialogs qt;
+    std::optional<QLineEdit::EchoMode> echo;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&echo] {
+        if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            echo = input->textEchoMode();
+            input->setTextValue("4321");
+            input->accept();
+        }
+    });
+    answer.start(10);
+    EXPECT_EQ(qt.secretBox("PIN kód kikapcsolás", "Adja meg a SIM kártya PIN kódját:"), QString("4321"));
+    EXPECT_EQ(echo, QLineEdit::Password);
+}
+
 // "FPGA download teszt" on a closed port opens it and sends the FPGA frame before the version query.
 TEST_F(LeavePaths, FpgaTestOpensTheClosedPortFirst) {
     FirmwareWindow logic(e, dialogs, settings, nullptr);
@@ -266,7 +325,8 @@ TEST_F(LeavePaths, MapViewOpensOncePerSelection) {
     const QModelIndex note = table->model()->index(0, 4);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(note).center());
     EXPECT_EQ(opened.size(), 1);
-    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_GE(table->model()->rowCount(), 2);
+    table->setCurrentIndex(table->model()->index(1, 4)); // the next record, as the arrow key selects it
     EXPECT_EQ(opened.size(), 2);
     d->reject();
 }

@@ -379,7 +379,6 @@ void stopVoiceUpload(Engine& e) {
     v.finalAckPending = false;
     v.voiceResends = 0;
     v.blockOrderError = false;
-    v.allDownload = false;
     ++v.generation;
     const bool firmware = std::exchange(v.forFirmware, false);
     if (!running) return;
