@@ -322,10 +322,11 @@ TEST_F(LeavePaths, MapViewOpensOncePerSelection) {
     side->eventLog().openUrl = [&opened](const QUrl& url) { opened << url; };
     auto* table = d->findChild<QTableView*>("StringGrid1");
     ASSERT_TRUE(table);
+    // The table takes the grid's rows over shortly after they change.
+    ASSERT_TRUE(QTest::qWaitFor([table] { return table->model()->rowCount() == 2; }));
     const QModelIndex note = table->model()->index(0, 4);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(note).center());
     EXPECT_EQ(opened.size(), 1);
-    ASSERT_GE(table->model()->rowCount(), 2);
     table->setCurrentIndex(table->model()->index(1, 4)); // the next record, as the arrow key selects it
     EXPECT_EQ(opened.size(), 2);
     d->reject();
