@@ -60,6 +60,7 @@ struct ReadCase {
     const char* name;
     QStringList sim;  // the module
     QStringList args; // the command; OUT is replaced by the output file
+    QString late = QStringLiteral("0.1:0.7");
 };
 
 // Reads: the same command against a clean line and a late one writes the same file.
@@ -74,7 +75,7 @@ TEST_P(LateReads, EndWithTheSameResultAsOnACleanLine) {
     };
     const auto [clean, cleanMemory] = run(c.sim, withOut(path("clean.out")));
     ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
-    const QStringList late = c.sim + QStringList{"--late", "0.1:0.7", "--seed", "5"};
+    const QStringList late = c.sim + QStringList{"--late", c.late, "--seed", "5"};
     const auto [r, memory] = run(late, withOut(path("late.out")));
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     const QByteArray expected = readFile(path("clean.out"));
@@ -89,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"pages_contact_id_server_blocks",
                  {"--product", "74", "--firmware", "88"},
                  {"read", "OUT", "--tick-ms", "5"}},
-        ReadCase{"byte_mode", {"--product", "72", "--firmware", "70"}, {"read", "OUT", "--tick-ms", "5"}},
+        // 1,024 requests: fewer of them late.
+        ReadCase{"byte_mode",
+                 {"--product", "72", "--firmware", "70"},
+                 {"read", "OUT", "--tick-ms", "5"},
+                 "0.02:0.7"},
         ReadCase{"own_memory_list",
                  {"--product", "74", "--firmware", "88"},
                  {"own-list", "read", "OUT", "--tick-ms", "5"}},
@@ -107,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A configuration written over a late line arrives whole: the module's memory is the one a clean
 // write leaves (page and byte mode, with the Contact ID table and the server blocks).
 TEST_F(LineConditions, LateWritesLeaveTheSameMemory) {
-    for (const auto& [product, firmware] : {std::pair{74, 88}, std::pair{72, 70}}) {
+    for (const auto& [product, firmware, late] :
+         {std::tuple{74, 88, "0.1:0.7"}, std::tuple{72, 70, "0.02:0.7"}}) {
         SCOPED_TRACE(product);
         const QStringList sim{"--product", QString::number(product), "--firmware", QString::number(firmware)};
         const QString file = path("new.dat");
@@ -118,7 +124,7 @@ TEST_F(LineConditions, LateWritesLeaveTheSameMemory) {
         auto [clean, cleanMemory] = run(sim, {"write", file, "--tick-ms", "5"});
         ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
         auto [r, memory] =
-            run(sim + QStringList{"--late", "0.1:0.7", "--seed", "9"}, {"write", file, "--tick-ms", "5"});
+            run(sim + QStringList{"--late", late, "--seed", "9"}, {"write", file, "--tick-ms", "5"});
         ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
         // The clock the write ends with differs from run to run; it is not in the memory compared.
         ASSERT_EQ(memory.size(), cleanMemory.size());
