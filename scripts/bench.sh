@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (speed and memory). The transfer benchmark paces the simulator at the
-# real line rate, so it takes about 80 s, the event log benchmark about 11 s; pass --quick to leave both
-# out.
+# real line rate, so it takes about 80 s, the recovery benchmark about 140 s, the event log benchmark
+# about 11 s; pass --quick to leave them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -16,4 +16,6 @@ if [ "${1:-}" != "--quick" ]; then
   /usr/bin/time -f "peak memory: %M KiB" "$B/bench_event_log"
   echo "== bench_transfer"
   /usr/bin/time -f "peak memory: %M KiB" "$B/bench_transfer"
+  echo "== bench_recovery"
+  /usr/bin/time -f "peak memory: %M KiB" "$B/bench_recovery"
 fi

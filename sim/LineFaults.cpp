@@ -8,7 +8,8 @@
 namespace kt::sim {
 
 LineFaults::LineFaults(PtyServer& server, SimModule& module, const FaultOptions& options, QObject* parent)
-    : QObject(parent), m_server(server), m_module(module), m_options(options), m_rng(options.seed) {
+    : QObject(parent), m_server(server), m_module(module), m_options(options), m_rng(options.seed),
+      m_line(module, options.line) {
     m_clock.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -26,6 +27,7 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
         emit vanished();
         return;
     }
+    const int answerBaud = m_line.received();
     if (reply.isEmpty()) return;
     if (m_options.silentAfterFrames >= 0 && frames > m_options.silentAfterFrames) return;
     if (chance(m_options.dropProbability)) {
@@ -53,22 +55,28 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
         due = std::max(now + wireMs(receivedBytes), m_lineFreeAt) + wireMs(reply.size());
         m_lineFreeAt = due;
     }
+    if (chance(m_options.line.lateProbability)) {
+        ++late;
+        due += m_options.line.lateMs;
+    }
     const int chunk = m_options.chunkSize > 0 ? m_options.chunkSize : int(reply.size());
     for (qsizetype at = 0; at < reply.size(); at += chunk) {
-        enqueue(reply.mid(at, chunk), due);
+        enqueue(reply.mid(at, chunk), due, answerBaud);
         if (m_options.chunkSize > 0) ++due; // a millisecond between chunks: separate notifications
     }
 }
 
-void LineFaults::enqueue(const QByteArray& bytes, qint64 dueMs) {
+void LineFaults::enqueue(const QByteArray& bytes, qint64 dueMs, int baud) {
+    // First in, first out: nothing overtakes a late answer.
     if (!m_queue.empty()) dueMs = std::max(dueMs, m_queue.back().due);
-    m_queue.push_back({bytes, dueMs});
+    m_queue.push_back({bytes, dueMs, baud});
     if (!m_timer.isActive()) m_timer.start(int(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
 }
 
 void LineFaults::flushDue() {
     while (!m_queue.empty() && m_queue.front().due <= m_clock.elapsed()) {
-        m_server.writeToLine(m_queue.front().bytes);
+        const Pending& p = m_queue.front();
+        m_server.writeToLine(m_line.arriving(p.bytes, p.baud, m_server.lineBaud()));
         m_queue.pop_front();
     }
     if (!m_queue.empty()) m_timer.start(int(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));

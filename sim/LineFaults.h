@@ -5,6 +5,8 @@
 // It can also pace the replies at the line rate, so a transfer takes the time it takes on a real line.
 // The same seed gives the same faults for the same traffic.
 
+#include "RealLine.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,6 +29,7 @@ struct FaultOptions {
     bool pace = false;             // each reply arrives after the wire time of its request and itself
     int paceBaud = 9600;           // the line rate when the line reports none
     quint32 seed = 1;
+    RealLineOptions line; // late answers, strict rates
 };
 
 class LineFaults : public QObject {
@@ -38,13 +41,14 @@ public:
     int dropped = 0;
     int corrupted = 0;
     int strays = 0;
+    int late = 0;
 
 signals:
     void vanished();
 
 private:
     void onReply(QByteArray reply, int receivedBytes);
-    void enqueue(const QByteArray& bytes, qint64 dueMs);
+    void enqueue(const QByteArray& bytes, qint64 dueMs, int baud = 0);
     void flushDue();
     bool chance(double p) { return p > 0 && m_rng.generateDouble() < p; }
 
@@ -57,10 +61,12 @@ private:
     struct Pending {
         QByteArray bytes;
         qint64 due;
+        int baud = 0; // the rate the module sends it at (strict rates)
     };
     std::deque<Pending> m_queue;
     QTimer m_timer;
     bool m_gone = false;
+    RealLine m_line;
 };
 
 } // namespace kt::sim

@@ -50,6 +50,7 @@ bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyS
     f.vanishAfterFrames = parser.value(kVanishAfter).toInt(&ok[5]);
     f.seed = parser.value(kSeed).toUInt(&ok[6]);
     f.pace = parser.isSet(kPace);
+    if (!parseRealLineOptions(parser, &f.line, error)) return false;
     ok[7] = true;
     if (!parser.isSet(kStatus)) {
         // A module at rest: inputs 1 and 3 closed, on its home network, no GSM error, signal 21, power
@@ -70,7 +71,8 @@ bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyS
             return false;
         }
     const bool anyFault = f.dropProbability > 0 || f.corruptProbability > 0 || f.strayProbability > 0 ||
-                          f.chunkSize > 0 || f.silentAfterFrames >= 0 || f.vanishAfterFrames >= 0 || f.pace;
+                          f.chunkSize > 0 || f.silentAfterFrames >= 0 || f.vanishAfterFrames >= 0 || f.pace ||
+                          f.line.lateProbability > 0 || f.line.strictRate;
     if (anyFault) {
         auto* faults = new LineFaults(server, module, f, &app);
         QObject::connect(faults, &LineFaults::vanished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "EventLogOptions.h"
 #include "GsmOptions.h"
 #include "PtyServer.h"
+#include "RealLine.h"
 #include "SimModule.h"
 #include "StoreFault.h"
 #include "TransferOptions.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
     parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
     parser.addOptions(kt::sim::transferOptions());
+    parser.addOptions(kt::sim::realLineOptions());
     parser.addOptions(kt::sim::storeFaultOptions());
     parser.addOptions(kt::sim::voiceFirmwareOptions());
     parser.addOptions(kt::sim::eventLogOptions());

@@ -161,6 +161,8 @@ int voice(const Options& opt) {
         if (findDataTag(f.read(259)) < 0)
             return fail(BadFile, file + ": Rossz formátum (no \"data\" chunk in the first 256 bytes)");
     }
+    if (const QString refusal = voiceSlotRefusal(file, *target); !refusal.isEmpty())
+        return fail(BadFile, "voice upload: " + refusal);
     if (int rc = s.connect(opt)) return rc;
 
     std::optional<std::pair<bool, QString>> outcome;

@@ -1,7 +1,11 @@
 #include "link/AsynComm32.h"
 
+#include "link/LineDrain.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <unistd.h>
 
 namespace kt {
@@ -16,8 +20,23 @@ AsynComm32::~AsynComm32() {
 }
 
 void AsynComm32::setBaudRate(int baud) {
+    if (m_port.isOpen() && baud != m_baud) drain();
     m_baud = baud;
     if (m_port.isOpen()) m_port.setBaudRate(baud);
+}
+
+void AsynComm32::drain() {
+    // Qt's buffer into the system, the system's queue onto the line.
+    while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(1000)) {
+    }
+    drainOutput(int(m_port.handle()));
+    // An adapter (or a pseudo-terminal) may report its queue empty while its own buffer still holds
+    // the last frame: let the wire time of that frame pass at the old rate.
+    if (m_lastWrite.isValid()) {
+        const qint64 wireUs = qint64(m_lastWriteBytes) * 10'000'000 / std::max(1, m_baud);
+        const qint64 left = wireUs - m_lastWrite.nsecsElapsed() / 1000;
+        if (left > 0) QThread::usleep(static_cast<unsigned long>(left));
+    }
 }
 
 void AsynComm32::setParity(QSerialPort::Parity parity) {
@@ -98,6 +117,8 @@ int AsynComm32::write(const char* data, int count) {
     if (writePending()) return 0;
     const qint64 n = m_port.write(data, count);
     if (n < 0) return 1;
+    m_lastWrite.start();
+    m_lastWriteBytes = int(n);
     // Hand the bytes to the system at once (flush does not block): a write counts as pending only
     // while the system cannot take it, so two frames sent from one handler both reach the line.
     m_port.flush();

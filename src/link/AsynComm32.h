@@ -17,6 +17,7 @@
 #include "link/CommPort.h"
 #include "link/PortNames.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <functional>
 #include <optional>
@@ -31,8 +32,11 @@ public:
 
     void setDeviceName(const QString& name) override { m_deviceName = name; }
     QString deviceName() const override { return m_deviceName; }
+    // A new rate waits until the bytes written have left the port (drain()).
     void setBaudRate(int baud) override;
     int baudRate() const override { return m_baud; }
+    // Blocks until every byte written is on the wire.
+    void drain();
     void setParity(QSerialPort::Parity parity);
     QSerialPort::Parity parity() const { return m_parity; }
     void setStopBits(QSerialPort::StopBits bits);
@@ -82,6 +86,8 @@ private:
     QString m_error;
     std::function<QString(const QString&)> m_resolver;
     bool m_inNotification = false;
+    QElapsedTimer m_lastWrite; // when the last frame was handed over, and its length
+    int m_lastWriteBytes = 0;
 };
 
 } // namespace kt

@@ -23,7 +23,8 @@ public:
 
     virtual void setDeviceName(const QString& name) = 0; // takes effect at the next open()
     virtual QString deviceName() const = 0;
-    virtual void setBaudRate(int baud) = 0; // re-applied at once to an open port
+    // Re-applied at once to an open port, once the bytes already written have left it.
+    virtual void setBaudRate(int baud) = 0;
     virtual int baudRate() const = 0;
 
     virtual void open() = 0;

@@ -111,7 +111,9 @@ bool FirmwareWindow::downloadStart(bool force) {
         return false;
     }
     QString error;
-    const auto image = FirmwareStore(FirmwareStore::folderFrom(m_settings)).load(code, &error);
+    const auto image =
+        FirmwareStore(FirmwareStore::folderFrom(m_settings))
+            .load(code, &error, [this](const char* k, const QString& hu) { return m_engine.msg(k, hu); });
     if (!image) {
         m_dialogs.message(error);
         return false;

@@ -11,6 +11,7 @@
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
 #include "support/ByteAssertions.h"
+#include "support/LineClock.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -78,6 +79,7 @@ protected:
     int answered = 0; // frames of port.written already answered
 
     EngineFixture() {
+        useSteppingLineClock(e);
         QObject::connect(&e, &Engine::transferFinished, [this](bool ok, const QString& text) {
             finished.append({ok, text});
         });

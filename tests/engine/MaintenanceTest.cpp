@@ -14,6 +14,7 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
+#include "support/LineClock.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -39,6 +40,7 @@ protected:
     int answered = 0;
 
     Maintenance() {
+        useSteppingLineClock(e);
         m.pendingAction = 255;
         sim::GsmOptions o;
         o.balanceDelayMs = 0;

@@ -2,6 +2,7 @@
 // The module's memory after a transfer is compared byte for byte.
 #include "../support/FakePort.h"
 #include "../support/VoiceFiles.h"
+#include "RealLine.h"
 #include "SimModule.h"
 #include "SimVoiceFirmware.h"
 #include "form/Dialogs.h"
@@ -11,10 +12,12 @@
 #include "module/engine/Engine.h"
 #include "module/engine/FirmwareStore.h"
 #include "support/ByteAssertions.h"
+#include "support/LineClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 namespace kt::test {
@@ -33,8 +36,13 @@ protected:
     std::optional<std::pair<bool, QString>> outcome;
     int answered = 0;
     bool silent = false;
+    // When set, the module hears and answers at its own rate only (ktsim --strict-rate): what the
+    // engine writes is heard at the port's rate once the step has returned, and the answer arrives
+    // at the port's rate of that moment.
+    std::unique_ptr<sim::RealLine> strictLine;
 
     VoiceFirmware() {
+        useSteppingLineClock(e);
         m.productCode = 74;
         m.firmwareVersion = 88;
         m.pendingAction = 255;
@@ -46,7 +54,9 @@ protected:
     void answerAll() {
         while (answered < port.written.size()) {
             const QByteArray a = module.receive(port.written[answered++], port.baudRate());
-            if (!a.isEmpty() && !silent) port.inject(a);
+            const int answerBaud = strictLine ? strictLine->received() : 0;
+            if (!a.isEmpty() && !silent)
+                port.inject(strictLine ? strictLine->arriving(a, answerBaud, port.baudRate()) : a);
         }
     }
     // Ticks until `done` holds; a line quiet for six ticks ends the module's raw-block mode.
@@ -131,14 +141,66 @@ INSTANTIATE_TEST_SUITE_P(
                       // The end block's audio holds a 0xFF, which it keeps.
                       VoiceCase{"frames_short_block_keeps_ff", 88, 3 * 256 + 250, VoiceTarget::Slot2, 4},
                       VoiceCase{"raw_short_block_keeps_ff", 75, 256 + 250, VoiceTarget::Slot2, 2},
-                      VoiceCase{"frames_slot1_limit_511", 88, 520 * 256, VoiceTarget::Slot1, 511},
-                      VoiceCase{"frames_slot7_limit_255", 88, 300 * 256, VoiceTarget::Slot7, 255},
+                      VoiceCase{"frames_slot1_limit_511", 88, 511 * 256, VoiceTarget::Slot1, 511},
+                      // The end block is the slot's last block.
+                      VoiceCase{"frames_slot7_end_block_at_limit", 88, 254 * 256 + 10, VoiceTarget::Slot7,
+                                255},
                       VoiceCase{"frames_exact_at_limit", 88, 255 * 256, VoiceTarget::Siren, 255},
                       VoiceCase{"frames_empty_audio", 85, 0, VoiceTarget::Dtmf, 1},
                       VoiceCase{"raw_short_end", 75, 2 * 256 + 10, VoiceTarget::Slot4, 3},
                       VoiceCase{"raw_exact_multiple", 75, 2 * 256, VoiceTarget::Menu, 3},
-                      VoiceCase{"raw_limit_255", 75, 260 * 256, VoiceTarget::Slot5, 255}),
+                      VoiceCase{"raw_limit_255", 75, 255 * 256, VoiceTarget::Slot5, 255}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file whose audio does not fit its place is refused before anything is sent; one that just fits
+// is taken (the uploads above).
+TEST_F(VoiceFirmware, VoiceFileLongerThanItsSlotIsRefused) {
+    for (const VoiceTarget target : {VoiceTarget::Slot1, VoiceTarget::Slot2, VoiceTarget::Menu}) {
+        const int limit = voiceTargetInfo(target).blockLimit;
+        const QString path = wave(QByteArray(qsizetype(limit) * 256 + 1, 'a'), "long.wav", 40);
+        dialogs.messages.clear();
+        EXPECT_FALSE(startVoiceUpload(e, path, target)) << limit;
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(
+            dialogs.messages[0].contains(QStringLiteral("%1 blokk (%2 bájt)").arg(limit).arg(limit * 256)))
+            << qPrintable(dialogs.messages[0]);
+        EXPECT_EQ(voiceSlotRefusal(path, target), dialogs.messages[0]);
+        EXPECT_TRUE(
+            voiceSlotRefusal(wave(QByteArray(qsizetype(limit) * 256, 'a'), "fits.wav"), target).isEmpty());
+    }
+    EXPECT_EQ(e.currentCommand, 0);
+    EXPECT_TRUE(port.written.isEmpty());
+}
+
+// The module listens at its own rate: the end block and its acknowledgement travel at 256000 baud,
+// then both sides are back at the normal rate, and the next command is heard.
+TEST_F(VoiceFirmware, UploadsFinishUnderStrictRates) {
+    strictLine = std::make_unique<sim::RealLine>(module, sim::RealLineOptions{.strictRate = true});
+    const QByteArray audio = patternAudio(5 * 256 + 60, 155);
+    ASSERT_TRUE(startVoiceUpload(e, wave(audio), VoiceTarget::Slot2));
+    runUpload();
+    ASSERT_TRUE(outcome && outcome->first) << qPrintable(outcome ? outcome->second : QString("no outcome"));
+    const QByteArray expected = expectedVoiceMemory(audio, 247, 255);
+    EXPECT_TRUE(sameBytes(memoryAt(0x300, expected.size()), expected));
+    EXPECT_EQ(port.baudRate(), kNormalBaud);
+    EXPECT_EQ(strictLine->moduleBaud(), kNormalBaud);
+    EXPECT_EQ(module.noiseBytes, 0);
+
+    const QByteArray image = generatedImage(100 * 256 + 3);
+    e.firmware.image.fill(char(0xFF));
+    e.firmware.image.replace(0, image.size(), image);
+    int versions = 0;
+    QObject::connect(&e, &Engine::versionReceived, [&] { ++versions; });
+    startFirmwareDownload(e);
+    run([&] { return versions > 0; });
+    ASSERT_EQ(versions, 1);
+    QByteArray stored = image;
+    stored.resize(256 * 256, char(0xFF));
+    EXPECT_TRUE(sameBytes(memoryAt(kFirmwareFirstPage, stored.size()), stored));
+    EXPECT_EQ(state->fpgaLoads, QList<int>{0xAA}); // heard at the normal rate after the block phase
+    EXPECT_EQ(framesWith(0xF6).size() - expected.size() / 256, 256); // no block sent twice
+    EXPECT_EQ(module.noiseBytes, 0);
+}
 
 TEST_F(VoiceFirmware, VoiceRateSwitchOnlyOverUsbFrom86) {
     const QByteArray audio = patternAudio(600);
@@ -361,6 +423,13 @@ TEST_F(VoiceFirmware, StoreReadsTheFolder) {
     EXPECT_EQ(*loaded, image);
     ASSERT_TRUE(writeFile(folder + "/olvendo.hex", "0011;22"));
     EXPECT_FALSE(store.load(12, &error));
+    // The download sends 256 blocks: a larger image is refused, not cut.
+    ASSERT_TRUE(writeFile(folder + "/harvell.hex", imageText(generatedImage(256 * 256 + 1), 32)));
+    EXPECT_FALSE(store.load(13, &error));
+    EXPECT_TRUE(error.contains("65537")) << qPrintable(error);
+    EXPECT_TRUE(error.contains("256 blokk (65536")) << qPrintable(error);
+    ASSERT_TRUE(writeFile(folder + "/harvell.hex", imageText(generatedImage(256 * 256), 32)));
+    EXPECT_TRUE(store.load(13, &error));
     // The engine's stored version and "new firmware" flag come from the same folder.
     settings.write("FirmwareDir", folder);
     EXPECT_EQ(e.newestFirmware(74), 88);

@@ -10,6 +10,7 @@
 #include "form/Settings.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
+#include "support/LineClock.h"
 #include "windows/AudioDevice.h"
 
 #include <QDir>
@@ -60,6 +61,7 @@ protected:
     sim::SimModule module{74, 88};
 
     VoicePageTest() {
+        useSteppingLineClock(e);
         m.productCode = 74;
         m.firmwareVersion = 88;
         m.pendingAction = 255;

@@ -11,6 +11,8 @@
 
 #include <QTime>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace kt {
 
@@ -18,6 +20,9 @@ namespace {
 constexpr const char* kDevicePrefix = "\\\\.\\"; // the Windows device-namespace prefix \\.\ of COM10 and up
 constexpr int kNormalTickMs = 50;
 constexpr int kHighTickMs = 5;
+constexpr int kMinReadWaitMs = 250;   // a lost read answer is never given up on sooner
+constexpr int kDefaultLatencyMs = 50; // the link's latency before the first answer has taught it
+constexpr int kSettleCapMs = 5000;    // a line that never goes quiet does not hold the engine longer
 } // namespace
 
 Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dialogs& dialogs, QObject* parent)
@@ -42,6 +47,11 @@ Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dial
     m_secondTimers.setInterval(250); // Timer1..Timer4: four ticks a second
     connect(&m_adas, &QTimer::timeout, this, &Engine::adasTimer);
     connect(&m_secondTimers, &QTimer::timeout, this, &Engine::adasTimer);
+    m_lineClock.start();
+    lineClockMs = [this] { return m_lineClock.elapsed(); };
+    m_lineTimer.setSingleShot(true);
+    m_lineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_lineTimer, &QTimer::timeout, this, &Engine::checkLineTimers);
 }
 
 // The port belongs to the window and closes itself when it goes; it may already be gone here.
@@ -92,15 +102,22 @@ void Engine::adasTimer() {
         m_dialogs.message(versionText());
     }
 
+    checkLineTimers();
+    // While the line settles nothing is sent and no wait runs: the next request waits for the quiet.
+    if (m_settling) return;
+
     if (currentCommand != 0) {
         if (!portActive) openPort();
         const int interval = highRate() ? kHighTickMs : m_normalTickMs;
         if (m_adas.interval() != interval) m_adas.setInterval(interval);
+        if (m_readDeadline >= 0 && nowMs() >= m_readDeadline) waitTicks = 0;
         if (waitTicks > 0) {
             --waitTicks;
         } else {
             if (currentCommand != 130) rxCount = 0;
+            m_stepByTick = true;
             runCommandStep();
+            m_stepByTick = false;
             ++sendCounter;
             f.setCaption("Label185", QStringLiteral("TX_re_semd: %1").arg(sendCounter));
         }
@@ -109,6 +126,7 @@ void Engine::adasTimer() {
             --waitTicks;
         } else {
             portActive = false;
+            m_repeated = false;
             setNormalRate();
             m_port.close();
         }
@@ -131,6 +149,11 @@ void Engine::openPort() {
 void Engine::onDeviceLost() {
     // The adapter went away: whatever was running ends; the next command opens the port again.
     portActive = false;
+    m_settling = false;
+    m_held.clear();
+    m_heldBaud = 0;
+    m_repeated = false;
+    m_readDeadline = m_earlyResendAt = -1;
     if (currentCommand == 0) return;
     if (currentCommand == 1000 || currentCommand == 1001)
         stopVoiceUpload(*this); // file closed, flags cleared
@@ -141,15 +164,27 @@ void Engine::onDeviceLost() {
 }
 
 bool Engine::highRate() const {
+    if (m_settling && m_heldBaud != 0) return m_heldBaud == kHighBaud;
     return m_port.baudRate() == kHighBaud;
 }
 
 void Engine::setNormalRate() {
-    m_port.setBaudRate(gpsRate ? kGpsBaud : kNormalBaud);
+    applyRate(gpsRate ? kGpsBaud : kNormalBaud);
 }
 
 void Engine::setHighRate() {
-    m_port.setBaudRate(kHighBaud);
+    applyRate(kHighBaud);
+}
+
+// A rate change waits behind the frames that wait for a quiet line. The port itself lets every byte
+// already written leave before it changes the rate (CommPort::setBaudRate).
+void Engine::applyRate(int baud) {
+    if (m_settling) {
+        m_held.append({{}, baud});
+        m_heldBaud = baud;
+        return;
+    }
+    if (m_port.baudRate() != baud) m_port.setBaudRate(baud);
 }
 
 void Engine::sendRateSwitch() {
@@ -175,9 +210,128 @@ void Engine::runCommandStep() {
 }
 
 void Engine::send(const QByteArray& frame) {
+    // The same frame again is the same request repeated; when its wait ran out first, its first answer
+    // may still be on the way. A new request after such a repeat waits for a quiet line.
+    const bool repeat = frame == txFrame;
+    if (repeat) {
+        ++m_sendsOfRequest;
+        if (m_stepByTick) m_repeated = true;
+    } else {
+        if (m_repeated && !m_settling) startSettling();
+        m_repeated = false;
+        m_sendsOfRequest = 1;
+    }
     txFrame = frame;
     rxCount = 0;
+    m_readAnswerBytes = 0;
+    m_readDeadline = -1;
+    m_earlyResendAt = -1;
+    if (m_settling) {
+        m_held.append({frame, 0});
+        return;
+    }
+    writeFrame(frame);
+}
+
+void Engine::writeFrame(const QByteArray& frame) {
+    m_sentAt = nowMs();
+    m_sentBytes = int(frame.size());
+    m_rxSinceSend = 0;
     m_port.write(frame);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Line timing
+
+double Engine::wireMs(int bytes) const {
+    const int baud = (m_settling && m_heldBaud != 0) ? m_heldBaud : std::max(1, m_port.baudRate());
+    return bytes * 10000.0 / baud;
+}
+
+int Engine::marginMs() const {
+    if (m_latencySamples == 0) return kDefaultLatencyMs;
+    return int(std::ceil(m_latencyAvg + 4 * m_latencyDev)) + 10;
+}
+
+void Engine::startSettling() {
+    // One more answer: the repeated request's own wire time, an answer as long as the one just taken,
+    // and the link's latency.
+    m_settling = true;
+    m_settleMs = int(std::ceil(wireMs(m_sentBytes) + wireMs(std::max(1, m_rxSinceSend)))) + marginMs();
+    const qint64 now = nowMs();
+    m_settleUntil = now + m_settleMs;
+    m_settleLimit = now + std::max(kSettleCapMs, 10 * m_settleMs);
+    m_heldBaud = 0;
+    checkLineTimers();
+}
+
+void Engine::endSettling() {
+    m_settling = false;
+    rxCount = 0;
+    const QList<Held> held = std::exchange(m_held, {});
+    m_heldBaud = 0;
+    for (const Held& h : held) {
+        if (h.baud != 0)
+            applyRate(h.baud);
+        else
+            writeFrame(h.frame);
+    }
+    if (m_readAnswerBytes > 0) expectReadAnswer(m_readAnswerBytes);
+}
+
+void Engine::checkLineTimers() {
+    qint64 now = nowMs();
+    if (m_settling && (now >= m_settleUntil || now >= m_settleLimit)) endSettling();
+    if (m_earlyResendAt >= 0 && now >= m_earlyResendAt) earlyResend();
+    now = nowMs();
+    qint64 next = -1;
+    if (m_settling) next = std::min(m_settleUntil, m_settleLimit);
+    if (m_earlyResendAt >= 0) next = next < 0 ? m_earlyResendAt : std::min(next, m_earlyResendAt);
+    if (next >= 0)
+        m_lineTimer.start(int(std::clamp<qint64>(next - now, 0, kSettleCapMs)));
+    else
+        m_lineTimer.stop();
+}
+
+void Engine::expectReadAnswer(int answerBytes) {
+    m_readAnswerBytes = answerBytes;
+    m_readDeadline = -1;
+    // Until an answer has taught the margin, the command's own wait decides.
+    if (m_settling || m_latencySamples == 0) return;
+    const double wait = wireMs(m_sentBytes) + wireMs(answerBytes) + marginMs();
+    m_readDeadline = m_sentAt + std::max<qint64>(kMinReadWaitMs, qint64(std::ceil(wait)));
+}
+
+void Engine::answerFailedCheck() {
+    if (currentCommand == 0 || m_settling || m_earlyResendAt >= 0) return;
+    // A few byte times of quiet first: bytes still coming mean the answer was not what it seemed.
+    m_earlyResendAt = nowMs() + std::max<qint64>(15, qint64(std::ceil(wireMs(3))) + 10);
+    checkLineTimers();
+}
+
+void Engine::earlyResend() {
+    m_earlyResendAt = -1;
+    if (currentCommand == 0 || m_settling) return;
+    if (currentCommand != 130) rxCount = 0;
+    runCommandStep();
+    ++sendCounter;
+}
+
+void Engine::answerTaken() {
+    m_readDeadline = -1;
+    m_earlyResendAt = -1;
+    // Only an answer to a request sent once tells how long the module takes.
+    if (m_sendsOfRequest != 1) return;
+    const double sample =
+        std::max(0.0, double(nowMs() - m_sentAt) - wireMs(m_sentBytes) - wireMs(m_rxSinceSend));
+    if (m_latencySamples == 0) {
+        m_latencyAvg = sample;
+        m_latencyDev = sample / 2;
+    } else {
+        m_latencyDev = 0.75 * m_latencyDev + 0.25 * std::abs(sample - m_latencyAvg);
+        m_latencyAvg = 0.875 * m_latencyAvg + 0.125 * sample;
+    }
+    ++m_latencySamples;
 }
 
 void Engine::sendCommandFrame(int b0, int b1, int b2, int b3) {
@@ -198,10 +352,12 @@ void Engine::sendBlock(int pageHigh, int pageLow, const QByteArray& payload) {
 
 void Engine::sendPageRead(int page) {
     sendCommandFrame(0x00, 0xF7, page & 0xFF, (page >> 8) & 0xFF);
+    expectReadAnswer(kPageAnswerSize);
 }
 
 void Engine::sendReadByte() {
     sendCommandFrame((byteAddress >> 8) & 0xFF, readBank, byteAddress & 0xFF, 0x00);
+    expectReadAnswer(6);
 }
 
 void Engine::sendWriteByte() {
@@ -239,6 +395,17 @@ bool Engine::countSend() {
 
 void Engine::AsynComm321RxChar(int count) {
     if (count <= 0) return;
+    if (m_settling) {
+        // The line is to be quiet: what comes now answers a request already answered. The quiet
+        // starts again from here.
+        QByteArray scratch(count, '\0');
+        m_port.read(scratch.data(), count);
+        m_settleUntil = nowMs() + m_settleMs;
+        checkLineTimers();
+        return;
+    }
+    m_rxSinceSend += count;
+    if (m_earlyResendAt >= 0) m_earlyResendAt = -1; // more bytes: the answer was not complete
     if (count > kRxLimit || rxCount > kRxLimit) {
         // Oversized input: read it and throw it away, so the queue empties and the engine recovers.
         QByteArray scratch(count, '\0');
@@ -261,12 +428,16 @@ void Engine::defaultReply() {
 }
 
 bool Engine::acceptByteReply(std::uint8_t* target, int targetSize) {
+    if (rxCount > 6 ||
+        (rxCount == 6 && !frameValid(reinterpret_cast<const std::uint8_t*>(rxBuffer.constData()))))
+        answerFailedCheck();
     if (!replyFrame()) return false;
     if (rx(0) != 0xAB || rx(2) != (byteAddress & 0xFF)) {
         resetReceive();
         return false;
     }
     if (blockIndex >= 0 && blockIndex < targetSize) target[blockIndex] = rx(3);
+    answerTaken();
     ++blockIndex;
     ++byteAddress;
     --bytesRemaining;
@@ -289,18 +460,31 @@ bool Engine::replyFrame() {
 }
 
 bool Engine::pageAnswer() {
-    if (rxCount != kPageAnswerSize) return false;
+    if (rxCount < kPageAnswerSize) return false;
+    if (rxCount > kPageAnswerSize) {
+        answerFailedCheck();
+        return false;
+    }
     int sum = 0;
     for (int i = 0; i < kPageSize; ++i)
         sum += rx(i);
-    if ((sum & 0xFF) != rx(kPageSize)) return false;
+    if ((sum & 0xFF) != rx(kPageSize)) {
+        answerFailedCheck();
+        return false;
+    }
     errorCount = 0;
+    answerTaken();
     return true;
 }
 
 bool Engine::acknowledgement() {
-    if (rxCount != 1 || txFrame.isEmpty() || rxBuffer[0] != txFrame[0]) return false;
+    if (rxCount < 1) return false;
+    if (rxCount != 1 || txFrame.isEmpty() || rxBuffer[0] != txFrame[0]) {
+        answerFailedCheck();
+        return false;
+    }
     errorCount = 0;
+    answerTaken();
     return true;
 }
 

@@ -19,11 +19,12 @@
 #include "form/FormModel.h"
 #include "module/engine/CommandTable.h"
 #include "module/engine/Firmware.h"
-#include "module/engine/Voice.h"
 #include "module/engine/Maintenance.h"
+#include "module/engine/Voice.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -82,7 +83,7 @@ public:
     int blinkCounter = 0;
     VoiceUpload voice;         // voice message upload (1000, 1001)
     FirmwareDownload firmware; // firmware download (1099..1102) and the firmware window's model
-    MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
+    MaintenanceState maint;    // maintenance functions and their windows (Maintenance.h)
 
     // --- event log and signal history (EventLog.cpp) ---
     int eventRecordNumber = 4; // number sent in the next record request
@@ -123,6 +124,28 @@ public:
     void startTimers(int adasIntervalMs = 50);
     void stopTimers();
     QTimer& adas() { return m_adas; }
+
+    // --- line timing (answers carry no request number) ---
+    // A monotonic clock in milliseconds for the line timing below; tests replace it.
+    std::function<qint64()> lineClockMs;
+    // After a request that was sent again because its answer did not come has been answered, the next
+    // request waits until the line has been quiet for as long as one more answer would take plus the
+    // link's latency; what arrives meanwhile is dropped. So a late answer (or the answer to the repeat)
+    // is never taken for the answer to the next request.
+    bool lineSettling() const { return m_settling; }
+    // Reads may be asked again without harm: after a read request the answer is waited for only as
+    // long as its wire time plus a margin learnt from the module's earlier answers (at least 0.25 s;
+    // the command's own wait in ticks still bounds it). `answerBytes` is the length of the answer.
+    void expectReadAnswer(int answerBytes);
+    // A complete answer failed its check (length or sum): the request goes out again at once, unless
+    // more bytes follow within a few byte times (then the normal wait decides).
+    void answerFailedCheck();
+    // An answer to the request just sent was taken: teaches the latency margin.
+    void answerTaken();
+    // The margin over the wire time learnt so far, in milliseconds (-1 before the first answer).
+    int latencyMarginMs() const { return m_latencySamples > 0 ? marginMs() : -1; }
+    // Milliseconds a number of bytes takes on the line at the current rate (ten bit times a byte).
+    double wireMs(int bytes) const;
 
     // --- entry points ---
     void adasTimer();                  // one tick of any of the tick timers
@@ -236,6 +259,40 @@ private:
     void openPort();
     void onDeviceLost();
     void defaultReply();
+    void writeFrame(const QByteArray& frame);
+    void applyRate(int baud);
+    void startSettling();
+    void endSettling();
+    void checkLineTimers();
+    void earlyResend();
+    int marginMs() const;
+    qint64 nowMs() const { return lineClockMs(); }
+
+    // Line timing state (see lineSettling, expectReadAnswer, answerFailedCheck).
+    QElapsedTimer m_lineClock;
+    bool m_stepByTick = false;   // the running step was started by the tick (the wait ran out)
+    bool m_repeated = false;     // the request on the line went out again after its wait ran out
+    int m_sendsOfRequest = 0;    // sends of the request on the line
+    qint64 m_sentAt = 0;         // when the request on the line was written
+    int m_sentBytes = 0;         // its length
+    int m_rxSinceSend = 0;       // bytes received since
+    int m_readAnswerBytes = 0;   // length of the read answer awaited (0: not a read)
+    qint64 m_readDeadline = -1;  // when the read is asked again (-1: the tick count decides)
+    qint64 m_earlyResendAt = -1; // when a failed complete answer is followed by the repeat
+    bool m_settling = false;
+    qint64 m_settleUntil = 0;
+    qint64 m_settleLimit = 0;
+    int m_settleMs = 0;
+    struct Held {
+        QByteArray frame; // a frame to write, or
+        int baud = 0;     // a rate to set (after the frames before it have left)
+    };
+    QList<Held> m_held; // what waits for the quiet line, in order
+    int m_heldBaud = 0; // the rate the held actions end at (0: none)
+    double m_latencyAvg = 0;
+    double m_latencyDev = 0;
+    int m_latencySamples = 0;
+    QTimer m_lineTimer;
 
     ModuleData& m_module;
     CommPort& m_port;

@@ -67,6 +67,7 @@ void step501(Engine& e) {
     if (high) e.setHighRate();
     const int n = e.eventRecordNumber;
     e.sendCommandFrame(0x00, 0x08, n & 0xFF, (n >> 8) & 0xFF);
+    e.expectReadAnswer(kEventAnswerSize);
     e.waitTicks = high ? 10 : 50;
 }
 
@@ -77,7 +78,12 @@ void step500(Engine& e) {
 }
 
 void reply501(Engine& e) {
-    if (e.rxCount != kEventAnswerSize) return; // other lengths are ignored; the request is repeated
+    // Other lengths are ignored and the request is repeated: at once when too many bytes came.
+    if (e.rxCount != kEventAnswerSize) {
+        if (e.rxCount > kEventAnswerSize) e.answerFailedCheck();
+        return;
+    }
+    e.answerTaken();
     FormModel& w = e.eventLogWindow();
     const auto* answer = reinterpret_cast<const std::uint8_t*>(e.rxBuffer.constData());
     for (int offset : {192, 128, 64, 0}) {

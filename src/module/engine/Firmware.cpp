@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kBlockFrameVersion = 82;
 constexpr int kHighRateVersion = 86;
-constexpr int kBlocks = 256;
+constexpr int kBlocks = kFirmwareBlocks;
 constexpr int kFallbackSends = 20; // unanswered sends before the normal rate is used again
 constexpr int kGiveUpSends = 30;
 constexpr int kFallbackVersion = 85; // below the high-rate version until the next version answer
@@ -315,6 +315,14 @@ std::optional<QByteArray> decodeFirmwareText(const QByteArray& text, QString* er
     }
     if (out.isEmpty()) return bad(QStringLiteral("the image is empty"));
     return out;
+}
+
+QString firmwareSizeRefusal(qsizetype bytes, const std::function<QString(const char*, const QString&)>& msg) {
+    if (bytes <= kFirmwareMaxBytes) return {};
+    const QString hungarian = QStringLiteral(
+        "A firmware-kép %1 bájt: legfeljebb %2 blokk (%3 bájt) tölthető le, ezért nem küldöm el");
+    const QString text = msg ? msg("msgFirmwareTooLarge", hungarian) : hungarian;
+    return text.arg(bytes).arg(kFirmwareBlocks).arg(kFirmwareMaxBytes);
 }
 
 void openFirmwareWindow(Engine& e) {

@@ -21,6 +21,13 @@ class Engine;
 
 constexpr int kFirmwareImageSize = 256 * 1024; // the byte buffer: 256 blocks of 256 bytes
 constexpr int kFirmwareFirstPage = 0x3E00;
+constexpr int kFirmwareBlocks = 256; // blocks the download sends: images up to 64 KiB
+constexpr int kFirmwareMaxBytes = kFirmwareBlocks * 256;
+
+// "" when an image of `bytes` fits the download, else the refusal to show (`msg` looks up the message
+// table; without one the Hungarian text is used).
+QString firmwareSizeRefusal(qsizetype bytes,
+                            const std::function<QString(const char*, const QString&)>& msg = {});
 
 struct FirmwareDownload {
     FirmwareDownload();

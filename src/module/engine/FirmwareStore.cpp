@@ -63,7 +63,7 @@ int FirmwareStore::versionForProduct(int productCode) const {
     return e ? e->version : 0;
 }
 
-std::optional<QByteArray> FirmwareStore::load(int processorCode, QString* error) const {
+std::optional<QByteArray> FirmwareStore::load(int processorCode, QString* error, const Msg& msg) const {
     const auto e = entry(processorCode);
     if (!e) {
         if (error)
@@ -86,6 +86,14 @@ std::optional<QByteArray> FirmwareStore::load(int processorCode, QString* error)
     QString why;
     auto bytes = decodeFirmwareText(f.readAll(), &why);
     if (!bytes && error) *error = QStringLiteral("%1: %2").arg(e->file, why);
+    // More than the download's 256 blocks would be cut off without a word: refused before anything
+    // is sent.
+    if (bytes) {
+        if (const QString refusal = firmwareSizeRefusal(bytes->size(), msg); !refusal.isEmpty()) {
+            if (error) *error = QStringLiteral("%1: %2").arg(e->file, refusal);
+            return std::nullopt;
+        }
+    }
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kt {
@@ -42,7 +43,9 @@ public:
 
     // Reads and decodes the image of a processor code: the bytes, or empty with `error` set (no image
     // for this processor, unreadable file, malformed text).
-    std::optional<QByteArray> load(int processorCode, QString* error) const;
+    // An image of more than 256 blocks (64 KiB) is refused (`msg` looks up the refusal's text).
+    using Msg = std::function<QString(const char*, const QString&)>;
+    std::optional<QByteArray> load(int processorCode, QString* error, const Msg& msg = {}) const;
 
 private:
     QString m_folder;

@@ -162,14 +162,15 @@ void stepBlockFrame(Engine& e) {
     const qint64 n = v.file ? v.file->read(payload.data(), kBlock) : 0;
     ++v.blocksSent;
     if (n < kBlock) {
-        // Short read: the rest of the file, 0xFF after it and in the end mark. It ends the upload.
+        // Short read: the rest of the file, 0xFF after it and in the end mark. It ends the upload once
+        // acknowledged: the block and its answer travel at the rate of the other blocks, and only then
+        // does the port go back to the normal rate.
         for (int i = kFrameEndMark; i < kFrameEndMark + 3; ++i)
             payload[i] = char(0xFF);
+        if (v.file) v.file->close();
+        v.finalBlock = true;
         e.sendBlock((v.voicePage >> 8) & 0xFF, v.voicePage & 0xFF, payload);
         e.waitTicks = wait;
-        endUpload(e, true);
-        showBadTransfer(e);
-        awaitFinalAck(e);
         return;
     }
     for (char& c : payload)
@@ -188,6 +189,13 @@ void replyBlockFrame(Engine& e) {
     ++v.blocksAcknowledged;
     gaugeStep(e);
     ++v.voicePage;
+    if (v.finalBlock) {
+        e.rxCount = 0;
+        endUpload(e, true);
+        showBadTransfer(e);
+        report(e);
+        return;
+    }
     if (--v.voiceBlocksLeft <= 0) {
         form(e).setVisible("Gauge1", false);
         e.rxCount = 0;
@@ -322,7 +330,38 @@ int findDataTag(const QByteArray& head) {
     return k >= 0 && k < kTagWindow ? k : -1;
 }
 
+std::optional<qint64> voiceAudioBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const int k = findDataTag(file.read(kTagWindow + 3));
+    if (k < 0) return std::nullopt;
+    return std::max<qint64>(0, file.size() - (k + 8));
+}
+
+qint64 voiceSlotBytes(VoiceTarget target) {
+    return qint64(voiceTargetInfo(target).blockLimit) * kBlock;
+}
+
+QString voiceSlotRefusal(const QString& path, VoiceTarget target,
+                         const std::function<QString(const char*, const QString&)>& msg) {
+    const std::optional<qint64> audio = voiceAudioBytes(path);
+    const qint64 room = voiceSlotBytes(target);
+    if (!audio || *audio <= room) return {};
+    const QString hungarian = QStringLiteral(
+        "A hangfájl hosszabb a helyénél: %1 bájt hang, a helyen legfeljebb %2 blokk (%3 bájt) fér el");
+    const QString text = msg ? msg("msgVoiceTooLong", hungarian) : hungarian;
+    return QStringLiteral("%1: ").arg(path) +
+           text.arg(*audio).arg(voiceTargetInfo(target).blockLimit).arg(room);
+}
+
 bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware) {
+    // A file longer than its place would be cut off at the block limit without a word.
+    if (const QString refusal =
+            voiceSlotRefusal(path, target, [&e](const char* k, const QString& hu) { return e.msg(k, hu); });
+        !refusal.isEmpty()) {
+        e.dialogs().message(refusal);
+        return false;
+    }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         e.dialogs().message(QStringLiteral("%1: %2").arg(path, file->errorString()));
@@ -351,6 +390,7 @@ bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool f
     v.blocksSent = 0;
     v.blocksAcknowledged = 0;
     v.finalAckPending = false;
+    v.finalBlock = false;
     v.failed = false;
     ++v.generation;
     FormModel& f = form(e);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kt {
 
@@ -50,7 +51,8 @@ struct VoiceUpload {
     bool allDownload = false;     // a step of "ALL download" (named in the error message)
     int blocksSent = 0;           // distinct blocks sent
     int blocksAcknowledged = 0;   // ... and acknowledged correctly
-    bool finalAckPending = false; // the end block went out as the upload ended
+    bool finalAckPending = false; // the end block went out as the upload ended (raw blocks)
+    bool finalBlock = false;      // the block on the line is the end block (block frames)
     bool failed = false;
     int generation = 0; // tells a late time-out from the upload that set it
 
@@ -64,8 +66,19 @@ struct VoiceUpload {
     std::function<void()> progressed;
 };
 
+// Audio bytes of a WAV file (what follows the "data" tag and its length field); empty when the file
+// cannot be read or has no "data" tag in its first 256 bytes.
+std::optional<qint64> voiceAudioBytes(const QString& path);
+// Audio bytes a target holds: its block limit times 256.
+qint64 voiceSlotBytes(VoiceTarget target);
+// "" when the file's audio fits its target, else the refusal to show (`msg` looks up the message
+// table; without one the Hungarian text is used).
+QString voiceSlotRefusal(const QString& path, VoiceTarget target,
+                         const std::function<QString(const char*, const QString&)>& msg = {});
+
 // Starts an upload of `path` to `target`. On a file that cannot be read or has no "data" tag in its
-// first 256 bytes, shows the reason and returns false; nothing is sent then.
+// first 256 bytes, or whose audio is longer than the target holds, shows the reason and returns false;
+// nothing is sent then.
 bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware = false);
 
 // Stops a running upload (leaving the "Hangok" page, "Kilépés" of the firmware window).
