@@ -124,16 +124,15 @@ std::string hex(const QByteArray& bytes) {
 
 class GoldenBytes : public ::testing::TestWithParam<int> {
 protected:
-    ModuleData fresh() const {
-        ModuleData m;
+    void prepare(ModuleData& m) const {
         m.productCode = GetParam();
         m.firmwareVersion = 88;
-        return m;
     }
 };
 
 TEST_P(GoldenBytes, DefaultsEncodeToTheTable) {
-    ModuleData m = fresh();
+    ModuleData m;
+    prepare(m);
     EncodeImage(m);
     for (const Golden& g : kDefaults)
         EXPECT_EQ(hex(m.imageBuffer.mid(g.address, g.bytes.size())), hex(g.bytes)) << "address " << g.address;
@@ -143,15 +142,18 @@ TEST_P(GoldenBytes, DefaultsEncodeToTheTable) {
 TEST_P(GoldenBytes, EditedSettingsEncodeToTheTableAndDecodeFromIt) {
     for (const Edit& e : kEdits) {
         SCOPED_TRACE(e.what);
-        ModuleData m = fresh();
+        ModuleData m;
+        prepare(m);
         e.set(m.form);
         EncodeImage(m);
         EXPECT_EQ(hex(m.imageBuffer.mid(e.golden.address, e.golden.bytes.size())), hex(e.golden.bytes));
 
         // An image of the defaults' bytes with only the golden bytes of the edit written in by hand.
-        ModuleData plain = fresh();
+        ModuleData plain;
+        prepare(plain);
         EncodeImage(plain);
-        ModuleData read = fresh();
+        ModuleData read;
+        prepare(read);
         read.imageBuffer = plain.imageBuffer;
         read.imageBuffer.replace(e.golden.address, e.golden.bytes.size(), e.golden.bytes);
         DecodeImage(read);
@@ -162,10 +164,9 @@ TEST_P(GoldenBytes, EditedSettingsEncodeToTheTableAndDecodeFromIt) {
 // The memory a fresh ktsim starts from holds the same bytes, with its sample numbers and texts.
 TEST_P(GoldenBytes, SimulatorFactoryMemoryMatchesTheTable) {
     const QByteArray memory = sim::factoryMemory(GetParam(), 88);
-    std::vector<Golden> expected = kDefaults;
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        if (expected[i].address == 512)
-            expected.erase(expected.begin() + std::ptrdiff_t(i)); // replaced below
+    std::vector<Golden> expected;
+    for (const Golden& g : kDefaults)
+        if (g.address != 256 && g.address != 512) expected.push_back(g); // the samples replace these
     expected.push_back({81, optionsByte81(GetParam())});
     expected.push_back({256, "+36301234567" + kFF});
     expected.push_back({272, "+36209876543" + kFF});
