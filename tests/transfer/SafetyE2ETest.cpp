@@ -173,8 +173,11 @@ TEST_F(Safety, BytesTheModuleKeepsForItselfAreNotCompared) {
         ASSERT_FALSE(dev.isEmpty());
         const CliResult r = cli({"write", sent, "--verify", "--tick-ms", "5"}, dev);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        // The write itself went through; only its read-back can fail.
-        EXPECT_TRUE(r.err.contains("Adatküldés sikeres!")) << r.err.toStdString();
+        // The write itself went through to its read-back, and a failure names the byte.
+        EXPECT_TRUE(r.err.contains("Elküldött adatok visszaolvasása")) << r.err.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.err.contains("0x000186")) << r.err.toStdString();
+        }
     }
 }
 
