@@ -4,6 +4,7 @@
 #include "SimModule.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace kt::sim {
 
@@ -46,40 +47,52 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
         reply = m_rng.bounded(2) ? noise + reply : reply + noise;
     }
 
-    const qint64 now = m_clock.elapsed();
+    // Times in nanoseconds, so a short request and the fraction of a millisecond in a block's wire time
+    // are not lost: the line's busy time adds up as it does on the wire.
+    const qint64 now = m_clock.nsecsElapsed();
     qint64 due = now;
     if (m_options.pace) {
-        // Ten bit times per byte (start, eight data bits, stop).
+        // Ten bit times per byte (start, eight data bits, stop); the line is busy from the end of the
+        // request (or of the previous reply) for the reply's own wire time.
         const int baud = std::max(1, m_server.lineBaud() > 0 ? m_server.lineBaud() : m_options.paceBaud);
-        const auto wireMs = [baud](qsizetype bytes) { return qint64(bytes) * 10 * 1000 / baud; };
-        due = std::max(now + wireMs(receivedBytes), m_lineFreeAt) + wireMs(reply.size());
+        const auto wireNs = [baud](qsizetype bytes) { return qint64(bytes) * 10 * 1000000000 / baud; };
+        due = std::max(now + wireNs(receivedBytes), m_lineFreeAt) + wireNs(reply.size());
         m_lineFreeAt = due;
     }
     if (chance(m_options.line.lateProbability)) {
         ++late;
-        due += m_options.line.lateMs;
+        due += qint64(m_options.line.lateMs) * 1000000;
     }
     const int chunk = m_options.chunkSize > 0 ? m_options.chunkSize : int(reply.size());
     for (qsizetype at = 0; at < reply.size(); at += chunk) {
         enqueue(reply.mid(at, chunk), due, answerBaud);
-        if (m_options.chunkSize > 0) ++due; // a millisecond between chunks: separate notifications
+        if (m_options.chunkSize > 0) due += 1000000; // a millisecond between chunks: separate notifications
     }
 }
 
-void LineFaults::enqueue(const QByteArray& bytes, qint64 dueMs, int baud) {
+void LineFaults::enqueue(const QByteArray& bytes, qint64 dueNs, int baud) {
     // First in, first out: nothing overtakes a late answer.
-    if (!m_queue.empty()) dueMs = std::max(dueMs, m_queue.back().due);
-    m_queue.push_back({bytes, dueMs, baud});
-    if (!m_timer.isActive()) m_timer.start(int(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+    if (!m_queue.empty()) dueNs = std::max(dueNs, m_queue.back().due);
+    m_queue.push_back({bytes, dueNs, baud});
+    if (!m_timer.isActive()) armTimer();
+}
+
+void LineFaults::armTimer() {
+    // The timer wakes up to a millisecond early (it counts whole milliseconds); flushDue sleeps the rest.
+    const qint64 left = m_queue.front().due - m_clock.nsecsElapsed();
+    m_timer.start(int(std::max<qint64>(0, left / 1000000)));
 }
 
 void LineFaults::flushDue() {
-    while (!m_queue.empty() && m_queue.front().due <= m_clock.elapsed()) {
+    while (!m_queue.empty()) {
+        const qint64 left = m_queue.front().due - m_clock.nsecsElapsed();
+        if (left >= 1000000) break;
+        if (left > 0) ::usleep(useconds_t((left + 999) / 1000));
         const Pending& p = m_queue.front();
         m_server.writeToLine(m_line.arriving(p.bytes, p.baud, m_server.lineBaud()));
         m_queue.pop_front();
     }
-    if (!m_queue.empty()) m_timer.start(int(std::max<qint64>(0, m_queue.front().due - m_clock.elapsed())));
+    if (!m_queue.empty()) armTimer();
 }
 
 } // namespace kt::sim

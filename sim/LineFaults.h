@@ -48,7 +48,8 @@ signals:
 
 private:
     void onReply(QByteArray reply, int receivedBytes);
-    void enqueue(const QByteArray& bytes, qint64 dueMs, int baud = 0);
+    void enqueue(const QByteArray& bytes, qint64 dueNs, int baud = 0);
+    void armTimer();
     void flushDue();
     bool chance(double p) { return p > 0 && m_rng.generateDouble() < p; }
 
@@ -57,10 +58,10 @@ private:
     FaultOptions m_options;
     QRandomGenerator m_rng;
     QElapsedTimer m_clock;
-    qint64 m_lineFreeAt = 0;
+    qint64 m_lineFreeAt = 0; // nanoseconds on m_clock
     struct Pending {
         QByteArray bytes;
-        qint64 due;
+        qint64 due;   // nanoseconds on m_clock
         int baud = 0; // the rate the module sends it at (strict rates)
     };
     std::deque<Pending> m_queue;

@@ -46,30 +46,29 @@ void SimGsm::leave() {
 QByteArray SimGsm::passThrough(const QByteArray& bytes) {
     QByteArray out;
     QByteArray in = bytes;
-    // The module still watches the line for its own frames: leaving pass-through, monitor off, a new
-    // stop of the GSM program, and any other request of its protocol, which ends pass-through too.
+    // The module still watches the line for its own frames. The leave frame ends pass-through; monitor
+    // off and a new stop of the GSM program are confirmed [0xAB, 0xAC, ...]; any other command frame
+    // of its protocol (status, version) is answered as usual, and the line stays with the chip.
     for (int i = 0; i + 6 <= in.size(); ++i) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(in.constData() + i);
         if (!frameValid(p)) continue;
-        if (isFrame(in, i, 0x02, 0x02)) {
-            const QByteArray rest = in.mid(i + 6);
-            out += passThrough(in.left(i));
+        const bool leaving = isFrame(in, i, 0x02, 0x02);
+        const bool confirmed = p[1] == 0xFB || p[1] == 0xFD;
+        const SimModule::FrameHandler known = m_module.handler(p[1]);
+        // Block frames (and unknown functions) are not picked out of the chip's stream.
+        if (!leaving && !confirmed && (!known.answer || known.length != 6)) continue;
+        out += passThrough(in.left(i));
+        const QByteArray frame = in.mid(i, 6);
+        m_module.frames.append(frame);
+        m_module.logUnit("frame", frame);
+        if (leaving) {
             leave();
-            return out + m_module.receive(rest);
+            return out + m_module.receive(in.mid(i + 6), m_module.lineBaud());
         }
-        if (p[1] == 0xFB || p[1] == 0xFD) {
-            out += passThrough(in.left(i));
-            out += replyFrame(0xAC, 0x00, 0x00);
-            in = in.mid(i + 6);
-            i = -1;
-            continue;
-        }
-        if (m_module.hasHandler(p[1])) {
-            const QByteArray rest = in.mid(i);
-            out += passThrough(in.left(i));
-            leave();
-            return out + m_module.receive(rest);
-        }
+        // A stop while stopped is only confirmed; monitor off goes to the monitor's own handler.
+        out += p[1] == 0xFD || !known.answer ? replyFrame(0xAC, 0x00, 0x00) : known.answer(m_module, frame);
+        in = in.mid(i + 6);
+        i = -1;
     }
     if (m_options.silent) return out;
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -79,6 +78,7 @@ QByteArray SimGsm::passThrough(const QByteArray& bytes) {
             if (c == 0x1A) {
                 m_smsText = false;
                 smsTexts.append(m_pending);
+                m_module.logUnit("sms", m_pending);
                 m_pending.clear();
                 out += result("+CMGS: 1");
             } else {
@@ -97,6 +97,7 @@ QByteArray SimGsm::passThrough(const QByteArray& bytes) {
         const QByteArray line = m_pending;
         m_pending.clear();
         lines.append(line);
+        m_module.logUnit("at", line);
         out += answer(line);
     }
     return out;

@@ -4,10 +4,10 @@
 // answers each AT line ending in CR as the chip does: OK/ERROR, +CGSN, +CGMR, +SJDR?, +CIMI,
 // +CSCA?/+CSCA=, +CBAND?, +COPS?, +CPBS, +CPBR (a phone book with gaps), +CPBW, +CPIN/+CLCK with a PIN,
 // ATD (data and voice calls; a USSD code gets the balance answer after a delay), ATZ, +COLP, +CMGS with
-// the text up to Ctrl-Z. The module keeps watching the line for frames of its own protocol: the frame
-// [0x02, 0x02, 0x00, 0x00] leaves pass-through; monitor off [0x00, 0xFB, ...] and another stop
-// [0x00, 0xFD, ...] are answered [0xAB, 0xAC, ...]; any other request it knows ends pass-through and is
-// answered as usual.
+// the text up to Ctrl-Z. The module keeps watching the line for frames of its own protocol, as a
+// module does: only the frame [0x02, 0x02, 0x00, 0x00] leaves pass-through; monitor off
+// [0x00, 0xFB, ...] and another stop [0x00, 0xFD, ...] are answered [0xAB, 0xAC, ...]; any other
+// command frame it knows (status, version) is answered as usual and the line stays in pass-through.
 //
 // passThrough() is the chip's entry for any line that talks to it directly (the monitor window's AT
 // input uses the same path).

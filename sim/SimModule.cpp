@@ -43,6 +43,7 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
         noiseBytes += int(bytes.size());
         return {};
     }
+    m_lineBaud = lineBaud;
     if (passThrough) {
         const auto chip = passThrough; // the chip may end pass-through while it handles the bytes
         return chip(bytes);
@@ -55,6 +56,7 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
             const QByteArray block = m_rx.left(kRawBlockSize);
             m_rx.remove(0, kRawBlockSize);
             frames.append(block);
+            logUnit("frame", block);
             const RawBlockHandler handler = rawBlock; // the handler may end the mode
             out += handler(*this, block);
             continue;
@@ -72,6 +74,7 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
         const QByteArray frame = m_rx.left(length);
         m_rx.remove(0, length);
         frames.append(frame);
+        logUnit("frame", frame);
         if (it != m_handlers.cend() && it->answer) out += it->answer(*this, frame);
     }
     return out;

@@ -69,6 +69,14 @@ public:
     // Traffic, for tests and diagnostics.
     QList<QByteArray> frames; // every complete frame received, in order
     int noiseBytes = 0;
+    // When set, every unit the module takes from the line goes here with the line rate it came at:
+    // "frame" (a frame or a raw block), "at" (an AT line for the GSM chip, without its CR) and "sms"
+    // (the text of an SMS up to Ctrl-Z).
+    std::function<void(const char* kind, const QByteArray& bytes, int lineBaud)> trafficLog;
+    int lineBaud() const { return m_lineBaud; }
+    void logUnit(const char* kind, const QByteArray& bytes) const {
+        if (trafficLog) trafficLog(kind, bytes, m_lineBaud);
+    }
 
     static std::uint8_t sum(const char* data, int count);
 
@@ -81,6 +89,7 @@ private:
     QHash<std::uint8_t, FrameHandler> m_handlers;
     QByteArray m_memory;
     QByteArray m_rx;
+    int m_lineBaud = 0; // the rate of the bytes being handled
 };
 
 // The reply frame a module sends for a memory access: 0xAB, the function byte, the address low byte and

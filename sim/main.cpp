@@ -6,6 +6,7 @@
 #include "RealLine.h"
 #include "SimModule.h"
 #include "StoreFault.h"
+#include "TrafficLog.h"
 #include "TransferOptions.h"
 #include "VoiceFirmwareOptions.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     parser.addOptions(kt::sim::voiceFirmwareOptions());
     parser.addOptions(kt::sim::eventLogOptions());
     parser.addOptions(kt::sim::gsmOptions());
+    parser.addOption(kt::sim::trafficLogOption());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (QString error; !kt::sim::setUpTrafficLog(parser, module, &app, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 3;
+    }
     kt::sim::PtyServer server(module);
     if (QString error; !kt::sim::setUpTransferSide(parser, module, server, app, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));

@@ -136,6 +136,9 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     engine.stopTimers();
     const bool leave = job.passThrough && !left && engine.currentCommand != 20;
     engine.currentCommand = 0;
+    // The engine lets the port go soon after its last command (a test call, a test SMS): open it again
+    // for the leave frame.
+    if (leave && !port.isOpen()) port.open();
     if (leave && port.isOpen()) {
         // Back to the module's own GSM program, whatever the chip did.
         port.write(leavePassThroughFrame());

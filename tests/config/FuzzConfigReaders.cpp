@@ -21,30 +21,62 @@ enum Reader : std::uint8_t { Config, SimCsv, SimSim, OwnCsv, OwnSim, ReaderCount
 
 } // namespace
 
+namespace {
+
+// The oracle: a broken promise of the readers ends the run with the reason.
+void check(bool ok, const char* promise) {
+    if (ok) return;
+    std::fprintf(stderr, "broken: %s\n", promise);
+    std::abort();
+}
+
+// A list written out reads back as the same list.
+void checkListRoundTrip(FormModel& form, bool sim, ListLayout layout) {
+    const QByteArray first = sim ? simListBytes(form, layout) : ownListBytes(form, layout);
+    check(bool(sim ? applySimListBytes(form, first, layout) : applyOwnListBytes(form, first, layout)),
+          "a written list can be read again");
+    const QByteArray again = sim ? simListBytes(form, layout) : ownListBytes(form, layout);
+    check(again == first, "a written list reads back unchanged");
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const QByteArray contents(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     static ModuleData m; // one module window, as in the program; each input changes it further
     switch (data[0] % ReaderCount) {
-    case Config:
-        if (applyConfigFileBytes(m, contents)) EncodeImage(m); // saving what was opened must work too
+    case Config: {
+        const QByteArray before = m.imageBuffer;
+        if (!applyConfigFileBytes(m, contents)) {
+            check(m.imageBuffer == before, "a refused file changes nothing");
+            break;
+        }
+        // Saving what was opened works, and the saved file opens to the same settings.
+        EncodeImage(m);
+        const QByteArray saved = configFileBytes(m);
+        check(bool(applyConfigFileBytes(m, saved)), "a saved file opens again");
+        EncodeImage(m);
+        check(configFileBytes(m) == saved, "a saved file opens to the settings it was saved from");
         break;
+    }
     case SimCsv:
         applySimListBytes(m.form, contents, ListLayout::Csv);
+        checkListRoundTrip(m.form, true, ListLayout::Csv);
         break;
     case SimSim:
         applySimListBytes(m.form, contents, ListLayout::Sim);
+        checkListRoundTrip(m.form, true, ListLayout::Sim);
         break;
     case OwnCsv:
         applyOwnListBytes(m.form, contents, ListLayout::Csv);
+        checkListRoundTrip(m.form, false, ListLayout::Csv);
         break;
     case OwnSim:
         applyOwnListBytes(m.form, contents, ListLayout::Sim);
+        checkListRoundTrip(m.form, false, ListLayout::Sim);
         break;
     }
-    // Whatever was loaded can be written again.
-    (void)simListBytes(m.form, ListLayout::Sim);
-    (void)ownListBytes(m.form, ListLayout::Csv);
     return 0;
 }
 

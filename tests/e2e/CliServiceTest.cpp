@@ -1,6 +1,8 @@
 // ktsetuper-cli's service commands against ktsim: status (once and --watch until interrupted), log
 // with the export file, history, monitor until interrupted (monitor off sent), erase-log, and their
 // usage errors.
+#include "link/Frame.h"
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 
 #include <QDeadlineTimer>
@@ -113,10 +115,18 @@ TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
 }
 
 TEST_F(CliService, MonitorStreamsUntilInterruptedThenSwitchesOff) {
-    ASSERT_FALSE(start({"--monitor-period", "50"}).isEmpty());
+    const QString log = dir.filePath("sim.jsonl");
+    ASSERT_FALSE(start({"--monitor-period", "50", "--log", log}).isEmpty());
     QByteArray out;
     EXPECT_EQ(runUntilInterrupted({"monitor"}, "GSM: +CSQ: 21,0", &out), 0);
     EXPECT_TRUE(out.contains("GSM: +CREG: 0,1"));
+    // What reached the module: monitor on, then monitor off and the leave frame after the interrupt.
+    const QList<QByteArray> frames = kt::test::SimLog(log).frames();
+    const qsizetype on = frames.indexOf(kt::buildFrame(0x00, 0xFB, 0x01, 0x00));
+    const qsizetype off = frames.indexOf(kt::buildFrame(0x00, 0xFB, 0x00, 0x00));
+    ASSERT_GE(on, 0);
+    ASSERT_GT(off, on) << "monitor off was not sent";
+    EXPECT_EQ(frames.indexOf(kt::buildFrame(0x02, 0x02, 0x00, 0x00), off), off + 1);
 }
 
 TEST_F(CliService, EraseLogNeedsYesThenEmptiesTheLog) {

@@ -461,6 +461,7 @@ TEST_F(EngineFixture, WriteAsksForConfirmationUnlessSwitchedOff) {
     EXPECT_EQ(e.currentCommand, 0);
     dialogs.answers = {true};
     e.startWrite();
+    EXPECT_EQ(dialogs.questions.size(), 2) << "the write that goes ahead was asked too";
     EXPECT_EQ(e.currentCommand, 111);
 }
 

@@ -83,7 +83,12 @@ TEST_F(Maintenance, PhonebookReadSkipsGapsAmongTheFirstTwentyThenStops) {
             i, {QStringLiteral("+3630%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("Név %1").arg(i)});
     startPhonebookRead(e);
     ASSERT_TRUE(runUntilFinished(30));
-    EXPECT_FALSE(gsm->active() && e.currentCommand != 0);
+    // The read ends like every pass-through function: monitor off, then the leave frame.
+    ASSERT_TRUE(runUntilFinished(81, 200));
+    EXPECT_FALSE(gsm->active()) << "the module is left in pass-through";
+    ASSERT_GE(port.written.size(), 2);
+    EXPECT_EQ(port.written.last(), leavePassThroughFrame());
+    EXPECT_EQ(port.written[port.written.size() - 2], buildFrame(0x00, 0xFB, 0x00, 0x00));
     const QList<QByteArray> asked = atLines("AT+CPBR=");
     ASSERT_EQ(asked.size(), 20) << "entries 1 to 20 are asked, 21 ends the read";
     EXPECT_EQ(asked.first(), "AT+CPBR=001");

@@ -128,10 +128,12 @@ TEST_F(VoiceFirmwareWindow, FileDialogAfterThePlayersDoesNotBlock) {
     gui::ModuleWindowHost host(settings, dir.path(), {});
     host.open(HandOver{.productCode = 72, .pendingAction = 255, .demoMode = true});
     ModuleData& m = host.data();
-    // Every player sounds its slot file (or says that there is no audio device).
+    // Every player tries its slot file; none of them exists here, so each says why it cannot sound
+    // (no audio device, or no file), one message per player.
     for (int slot = 1; slot <= 7; ++slot)
         m.form.click(QStringLiteral("MediaPlayer%1").arg(slot));
     QTest::qWait(200);
+    EXPECT_EQ(boxes.size(), 7) << boxes.join('\n').toStdString();
     for (int slot = 1; slot <= 7; ++slot)
         m.form.click(QStringLiteral("MediaPlayer%1Stop").arg(slot));
     // A click on a slot's path opens the file dialog; it must come up and go again.

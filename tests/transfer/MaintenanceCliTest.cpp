@@ -1,7 +1,10 @@
 // End to end: the maintenance, GSM and SIM commands of ktsetuper-cli against ktsim and its GSM chip on
-// a pseudo-terminal, and the failure reasons of read and the typed list text of show.
+// a pseudo-terminal, and the failure reasons of read and the typed list text of show. What reached the
+// module is taken from ktsim's traffic log, not from the program's own account.
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 
+#include "link/Frame.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
 
@@ -30,8 +33,37 @@ protected:
     QString dev;
 
     void startSim(const QStringList& args = {}) {
-        dev = sim.start(QStringList{"--product", "74", "--firmware", "88", "--balance-delay", "50"} + args);
+        dev = sim.start(QStringList{"--product", "74", "--firmware", "88", "--balance-delay", "50", "--log",
+                                    file("sim.jsonl")} +
+                        args);
         ASSERT_FALSE(dev.isEmpty());
+    }
+    // The units that reached the module since the last call.
+    QList<test::SimUnit> newUnits() {
+        const test::SimLog log(file("sim.jsonl"));
+        const QList<test::SimUnit> fresh = log.units.mid(m_seen);
+        m_seen = log.units.size();
+        return fresh;
+    }
+    static QByteArray leaveFrame() { return buildFrame(0x02, 0x02, 0x00, 0x00); }
+    static QByteArray monitorOffFrame() { return buildFrame(0x00, 0xFB, 0x00, 0x00); }
+    // Index of the first unit of `kind` that is `bytes` (-1 when none).
+    static qsizetype indexOf(const QList<test::SimUnit>& units, const QString& kind,
+                             const QByteArray& bytes) {
+        for (qsizetype i = 0; i < units.size(); ++i)
+            if (units[i].kind == kind && units[i].bytes == bytes) return i;
+        return -1;
+    }
+    // The module went back to its own program: the leave frame came after the last AT line and is the
+    // last frame of the run.
+    static void expectLeftPassThrough(const QList<test::SimUnit>& units, const QString& what) {
+        qsizetype lastAt = -1, lastFrame = -1;
+        for (qsizetype i = 0; i < units.size(); ++i)
+            (units[i].kind == "frame" ? lastFrame : lastAt) = i;
+        ASSERT_GE(lastFrame, 0) << what.toStdString();
+        EXPECT_EQ(units[lastFrame].bytes, leaveFrame())
+            << what.toStdString() << ": no leave frame at the end";
+        EXPECT_GT(lastFrame, lastAt) << what.toStdString();
     }
     CliRun cli(const QStringList& args, const QByteArray& stdinText = {}, const QString& timeout = "5") {
         QProcess p;
@@ -47,6 +79,7 @@ protected:
                 QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     QString file(const QString& name) const { return dir.filePath(name); }
+    qsizetype m_seen = 0;
     static QString readText(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
@@ -62,6 +95,7 @@ TEST_F(MaintenanceCli, GsmInformationImeiAndSmsCentre) {
     startSim({"--imei", "356938035643809"});
     const CliRun info = cli({"gsm-info", "--tick-ms", "5"});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    expectLeftPassThrough(newUnits(), "gsm-info");
     const QJsonObject o = QJsonDocument::fromJson(info.out.toUtf8()).object();
     EXPECT_EQ(o.value("imei").toString(), "356938035643809");
     EXPECT_EQ(o.value("software").toString(), "Revision:1418B05SIM900M32");
@@ -74,9 +108,13 @@ TEST_F(MaintenanceCli, GsmInformationImeiAndSmsCentre) {
     const CliRun imei = cli({"imei", "--tick-ms", "5"});
     ASSERT_EQ(imei.exitCode, 0) << imei.err.toStdString();
     EXPECT_EQ(imei.out, "356938035643809\n");
+    expectLeftPassThrough(newUnits(), "imei");
 
     const CliRun centre = cli({"sms-centre", "+36209300099", "--tick-ms", "5"});
     ASSERT_EQ(centre.exitCode, 0) << centre.err.toStdString();
+    const QList<test::SimUnit> set = newUnits();
+    EXPECT_GE(indexOf(set, "at", "AT+CSCA=\"+36209300099\",145"), 0);
+    expectLeftPassThrough(set, "sms-centre");
     const CliRun again = cli({"gsm-info", "--tick-ms", "5"});
     EXPECT_EQ(QJsonDocument::fromJson(again.out.toUtf8()).object().value("smsCentre").toString(),
               "+36209300099\",145");
@@ -87,6 +125,7 @@ TEST_F(MaintenanceCli, PhonebookReadEndsAtTheFirstGapAfterTwentyAndWritesBack) {
                              "30=+36330:Harminc;31=+36331:X"});
     const CliRun r = cli({"phonebook", "read", file("book.csv"), "--tick-ms", "5"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    expectLeftPassThrough(newUnits(), "phonebook read");
     EXPECT_EQ(
         readText(file("book.csv")).toLatin1(),
         QByteArray("+36301;Egy\r\n+36302;Kett\xF5\r\n+36303;H\xE1rom\r\n+36304;N\xE9gy\r\n+36305;\xD6t\r\n"));
@@ -95,6 +134,7 @@ TEST_F(MaintenanceCli, PhonebookReadEndsAtTheFirstGapAfterTwentyAndWritesBack) {
     writeText(file("new.csv"), "+36209990001;Twenty characters!!!\r\n;no number\r\n+36209990003;\r\n");
     const CliRun w = cli({"phonebook", "write", file("new.csv"), "--tick-ms", "5"});
     ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+    expectLeftPassThrough(newUnits(), "phonebook write");
     const CliRun missing = cli({"phonebook", "write", file("missing.csv")});
     EXPECT_EQ(missing.exitCode, 3);
     EXPECT_TRUE(missing.err.contains("missing.csv")) << missing.err.toStdString();
@@ -143,20 +183,30 @@ TEST_F(MaintenanceCli, AListRowThatWouldCarryASecondCommandExitsThreeWithItsRowA
 
 TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
     startSim({"--erased", "--pin", "4321"});
+    // After a refusal the program sends nothing more of the function: no lock switch-off after a wrong
+    // PIN, no code page after a wrong old code.
+    using Sent = bool (*)(const test::SimUnit&);
+    const Sent lockOff = [](const test::SimUnit& u) {
+        return u.kind == "at" && u.bytes.startsWith("AT+CLCK");
+    };
+    const Sent pageWrite = [](const test::SimUnit& u) {
+        return u.kind == "frame" && u.bytes.size() > 1 && std::uint8_t(u.bytes[1]) == 0xF6;
+    };
     const struct {
         QStringList args;
         QByteArray input;
         int exit;
         const char* says;
+        Sent never;
     } cases[] = {
-        {{"pin-off", "-"}, "1111\n", 4, "PIN kód hiba"},
-        {{"pin-off", "-"}, "4321\n", 0, "PIN kód kikapcsolva!"},
-        {{"pin-off", "12345"}, {}, 1, "Helytelen a PIN kód"},
-        {{"pc-code", "--old", "", "--new", "S3cr3t"}, {}, 0, ""},
-        {{"pc-code", "--old", "S3cr3u", "--new", ""}, {}, 4, "Bad old PC Code"},
-        {{"pc-code", "--old", "-", "--new", "ab"}, "S3cr3t\n", 0, ""},
-        {{"pc-code", "--old", "ab", "--new", ""}, {}, 0, ""}, // a shorter code leaves no tail
-        {{"pc-code", "--old", "", "--new", "x"}, {}, 0, ""},
+        {{"pin-off", "-"}, "1111\n", 4, "PIN kód hiba", lockOff},
+        {{"pin-off", "-"}, "4321\n", 0, "PIN kód kikapcsolva!", nullptr},
+        {{"pin-off", "12345"}, {}, 1, "Helytelen a PIN kód", nullptr},
+        {{"pc-code", "--old", "", "--new", "S3cr3t"}, {}, 0, "", nullptr},
+        {{"pc-code", "--old", "S3cr3u", "--new", ""}, {}, 4, "Bad old PC Code", pageWrite},
+        {{"pc-code", "--old", "-", "--new", "ab"}, "S3cr3t\n", 0, "", nullptr},
+        {{"pc-code", "--old", "ab", "--new", ""}, {}, 0, "", nullptr}, // a shorter code leaves no tail
+        {{"pc-code", "--old", "", "--new", "x"}, {}, 0, "", nullptr},
     };
     for (const auto& c : cases) {
         const CliRun r = cli(c.args + QStringList{"--tick-ms", "5"}, c.input);
@@ -164,6 +214,13 @@ TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         for (const char* secret : {"1111", "4321", "S3cr3t"})
             EXPECT_FALSE((r.out + r.err).contains(secret)) << secret;
+        const QList<test::SimUnit> units = newUnits();
+        if (c.never) {
+            EXPECT_FALSE(units.isEmpty()) << "the module was asked";
+            for (const test::SimUnit& u : units)
+                EXPECT_FALSE(c.never(u))
+                    << c.args.join(' ').toStdString() << ": sent " << u.bytes.toHex().toStdString();
+        }
     }
 }
 
@@ -176,17 +233,37 @@ TEST_F(MaintenanceCli, BalanceAndTheQuickFunctions) {
     EXPECT_EQ(bad.exitCode, 3);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Telefonszám: csak számjegy"))) << bad.err.toStdString();
 
-    for (const QStringList& args : {QStringList{"restart"},
-                                    {"heartbeat-test"},
-                                    {"output-test", "3"},
-                                    {"test-call", "12"},
-                                    {"reset-gsm"},
-                                    {"call-test", "--voice", "+36301234567"},
-                                    {"call-test", "--data", "+36301234567"},
-                                    {"sms-test", "+36301234567"}}) {
-        const CliRun r = cli(args + QStringList{"--tick-ms", "5"});
-        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << r.err.toStdString();
+    const QList<test::SimUnit> balance = newUnits();
+    expectLeftPassThrough(balance, "balance");
+    const qsizetype off = indexOf(balance, "frame", monitorOffFrame());
+    EXPECT_GE(off, 0) << "monitor off ends the balance query";
+    EXPECT_LT(off, indexOf(balance, "frame", leaveFrame()));
+
+    // Each function's own frame or AT line reaches the module; pass-through ones end with the leave frame.
+    const struct {
+        QStringList args;
+        const char* kind;
+        QByteArray unit;
+        bool passThrough;
+    } quick[] = {
+        {{"restart"}, "frame", buildFrame(0x00, 0xFF, 0xAA, 0x00), false},
+        {{"heartbeat-test"}, "frame", buildFrame(0x02, 0x04, 0x10, 0x01), false},
+        {{"output-test", "3"}, "frame", buildFrame(0x03, 0xF3, 0x00, 0x00), false},
+        {{"test-call", "12"}, "frame", buildFrame(0x00, 0xF1, 12, 0x00), false},
+        {{"reset-gsm"}, "at", "ATZ", true},
+        {{"call-test", "--voice", "+36301234567"}, "at", "ATD+36301234567;", true},
+        {{"call-test", "--data", "+36301234567"}, "at", "ATD+36301234567", true},
+        {{"sms-test", "+36301234567"}, "at", "AT+CMGS=\"+36301234567\"", true},
+    };
+    for (const auto& q : quick) {
+        const CliRun r = cli(q.args + QStringList{"--tick-ms", "5"});
+        EXPECT_EQ(r.exitCode, 0) << q.args.join(' ').toStdString() << r.err.toStdString();
+        const QList<test::SimUnit> units = newUnits();
+        EXPECT_GE(indexOf(units, q.kind, q.unit), 0) << q.args.join(' ').toStdString();
+        if (q.passThrough) expectLeftPassThrough(units, q.args.join(' '));
     }
+    const test::SimLog log(file("sim.jsonl"));
+    EXPECT_EQ(log.of("sms").value(0), "Teszt SMS");
     for (const QStringList& args :
          {QStringList{"output-test", "5"}, {"call-test", "+36301234567"}, {"test-call", "x"}}) {
         const CliRun r = cli(args);
@@ -211,7 +288,8 @@ TEST_F(MaintenanceCli, SilentChipEndsWithAReasonAndLeavesPassThrough) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip did not answer within 2 s")) << r.err.toStdString();
     EXPECT_LT(t.elapsed(), 20000);
-    // The module is back on its own program: it answers frames again.
+    // The module is back on its own program: the leave frame reached it after the chip's AT line.
+    expectLeftPassThrough(newUnits(), "imei on a silent chip");
     const CliRun v = cli({"version", "--tick-ms", "5"});
     EXPECT_EQ(v.exitCode, 0) << v.err.toStdString();
     EXPECT_EQ(v.out, "8.8\n");

@@ -1,6 +1,7 @@
 // End to end: the archive after a read and a write, verify after write, and write --set, with
 // ktsetuper-cli against ktsim on a pseudo-terminal.
 #include "support/ByteAssertions.h"
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 
 #include "module/config/ConfigFiles.h"
@@ -169,21 +170,35 @@ TEST_F(Safety, BytesTheModuleKeepsForItselfAreNotCompared) {
         }
         test::SimProcess module;
         const QString dev = module.start(sim(72, 88, {"--store-fault", c.address}));
+        ASSERT_FALSE(dev.isEmpty());
         const CliResult r = cli({"write", sent, "--verify", "--tick-ms", "5"}, dev);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        // The write itself went through to its read-back, and a failure names the byte.
+        EXPECT_TRUE(r.err.contains("Elküldött adatok visszaolvasása")) << r.err.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(r.err.contains("0x000186")) << r.err.toStdString();
+        }
     }
 }
 
 TEST_F(Safety, WriteWithABadSetTouchesNoModule) {
+    const QString sent = fresh(72);
+    const QString log = file("sim.jsonl");
     test::SimProcess module;
-    const QString dev = module.start(sim(72, 88));
+    const QString dev = module.start(sim(72, 88, {"--log", log}));
+    ASSERT_FALSE(dev.isEmpty());
     for (const QString& bad : {QStringLiteral("SpinEdit4=999"), QStringLiteral("Nope=1")}) {
-        const CliResult r = cli({"write", fresh(72), "--set", bad, "--tick-ms", "5"}, dev);
+        const CliResult r = cli({"write", sent, "--set", bad, "--tick-ms", "5"}, dev);
         EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(bad.left(bad.indexOf('=')))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("folyamatban")) << r.err.toStdString();
     }
     EXPECT_TRUE(archive().isEmpty());
+    // Nothing reached the module, not even the identification.
+    EXPECT_TRUE(test::SimLog(log).units.isEmpty());
+    // The log does record a module that is talked to.
+    ASSERT_EQ(cli({"version", "--tick-ms", "5"}, dev).exitCode, 0);
+    EXPECT_FALSE(test::SimLog(log).units.isEmpty());
 }
 
 } // namespace

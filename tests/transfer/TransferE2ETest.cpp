@@ -80,6 +80,40 @@ protected:
         EXPECT_EQ(cli(dev, {"read", carried, "--tick-ms", "5"}, settings).exitCode, 0);
         return carried;
     }
+    // The bytes a module keeps for itself: byte 75, the firmware and product codes, and in byte-wise mode
+    // the brand text (sent only when brand writing is allowed).
+    static bool keptByModule(int address, int firmware) {
+        return address == 75 || address == 254 || address == 255 ||
+               (firmware < 73 && address >= 384 && address < 400);
+    }
+    // An erased module after a write of `sent` and a read into `back`: its memory and the read-back
+    // hold what was sent, apart from the bytes it keeps for itself.
+    static void expectModuleHolds(const QByteArray& sent, const QByteArray& back, const QByteArray& memory,
+                                  int product, int firmware) {
+        ASSERT_EQ(sent.size(), kConfigFileSize);
+        ASSERT_EQ(back.size(), kConfigFileSize);
+        ASSERT_EQ(memory.size(), 4 * 1024 * 1024);
+        // The basic block (byte-wise: the first 1024 bytes).
+        const int basic = firmware < 73 ? 1024 : 0x700;
+        for (int address = 0; address < basic; ++address) {
+            if (keptByModule(address, firmware)) continue;
+            ASSERT_EQ(std::uint8_t(memory[address]), std::uint8_t(sent[fileOffset(address)]))
+                << "memory " << address;
+            ASSERT_EQ(std::uint8_t(back[fileOffset(address)]), std::uint8_t(sent[fileOffset(address)]))
+                << "read back " << address;
+        }
+        // Pages after the basic block: every page write, and the byte-wise write of product 74.
+        QList<std::pair<int, int>> pages;
+        if (firmware >= 73 || product == 74) pages.append({0x3500, 0x3504});
+        if (product == 74) pages.append({0x3400, 0x3480});
+        for (auto [from, to] : pages) {
+            const int start = imageOffsetOfPage(from, PageArea::Memory), size = (to - from) * kPageSize;
+            EXPECT_TRUE(sameBytes(memory.mid(start, size), sent.mid(fileOffset(start), size)))
+                << std::hex << from;
+            EXPECT_TRUE(sameBytes(back.mid(fileOffset(start), size), sent.mid(fileOffset(start), size)))
+                << std::hex << from;
+        }
+    }
     static QStringList simArgs(int product, int firmware, const QStringList& more = {}) {
         return QStringList{"--product", QString::number(product), "--firmware", QString::number(firmware)} +
                more;
@@ -99,8 +133,8 @@ TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
     const QString back = file("back.dat");
     const QString dump = file("memory.bin");
     {
-        test::SimProcess sim; // a blank module
-        const QString dev = sim.start(simArgs(product, firmware, {"--dump", dump}));
+        test::SimProcess sim; // an erased module: whatever it holds afterwards came from the write
+        const QString dev = sim.start(simArgs(product, firmware, {"--erased", "--dump", dump}));
         ASSERT_FALSE(dev.isEmpty());
         const CliResult w = cli(dev, {"write", sent, "--tick-ms", "5"}, settings);
         ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
@@ -109,28 +143,7 @@ TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("Összes adat kiolvasása sikeres!"));
     }
-    const QByteArray a = readFile(sent), b = readFile(back), memory = readFile(dump);
-    ASSERT_EQ(a.size(), kConfigFileSize);
-    EXPECT_TRUE(sameBytes(a, b));
-
-    // The module holds what was sent: the basic block (byte-wise: all but the bytes it keeps for
-    // itself), and in page mode the server pages and, for product 74, the Contact ID table.
-    ASSERT_EQ(memory.size(), 4 * 1024 * 1024);
-    const int basic = firmware < 73 ? 1024 : 0x700;
-    for (int address = 0; address < basic; ++address) {
-        if (firmware < 73 &&
-            (address == 75 || address == 254 || address == 255 || (address >= 384 && address < 400)))
-            continue;
-        ASSERT_EQ(memory[address], a[fileOffset(address)]) << "address " << address;
-    }
-    // Pages after the basic block: every page write, and the byte-wise write of product 74.
-    QList<std::pair<int, int>> pages;
-    if (firmware >= 73 || product == 74) pages.append({0x3500, 0x3504});
-    if (product == 74) pages.append({0x3400, 0x3480});
-    for (auto [from, to] : pages) {
-        const int start = imageOffsetOfPage(from, PageArea::Memory), size = (to - from) * kPageSize;
-        EXPECT_TRUE(sameBytes(memory.mid(start, size), a.mid(fileOffset(start), size))) << std::hex << from;
-    }
+    expectModuleHolds(readFile(sent), readFile(back), readFile(dump), product, firmware);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, RoundTrip,
@@ -153,13 +166,19 @@ TEST_F(Transfer, LostAndDamagedRepliesStillEndWithIdenticalData) {
                           Case{72, 70, {"--chunk", "4", "--stray", "0.02", "--seed", "3"}}}) {
         const QString sent = carriedConfiguration(c.product, c.firmware);
         const QString back = file("faulty.dat");
-        test::SimProcess sim;
-        const QString dev = sim.start(simArgs(c.product, c.firmware, c.faults));
-        const CliResult w = cli(dev, {"write", sent, "--tick-ms", "1"}, settings);
-        ASSERT_EQ(w.exitCode, 0) << c.faults.join(' ').toStdString() << w.err.toStdString();
-        const CliResult r = cli(dev, {"read", back, "--tick-ms", "1"}, settings);
-        ASSERT_EQ(r.exitCode, 0) << c.faults.join(' ').toStdString() << r.err.toStdString();
-        EXPECT_TRUE(sameBytes(readFile(sent), readFile(back))) << c.faults.join(' ').toStdString();
+        const QString dump = file("faulty.bin");
+        {
+            test::SimProcess sim;
+            const QString dev =
+                sim.start(simArgs(c.product, c.firmware, c.faults + QStringList{"--erased", "--dump", dump}));
+            ASSERT_FALSE(dev.isEmpty());
+            const CliResult w = cli(dev, {"write", sent, "--tick-ms", "1"}, settings);
+            ASSERT_EQ(w.exitCode, 0) << c.faults.join(' ').toStdString() << w.err.toStdString();
+            const CliResult r = cli(dev, {"read", back, "--tick-ms", "1"}, settings);
+            ASSERT_EQ(r.exitCode, 0) << c.faults.join(' ').toStdString() << r.err.toStdString();
+        }
+        SCOPED_TRACE(c.faults.join(' ').toStdString());
+        expectModuleHolds(readFile(sent), readFile(back), readFile(dump), c.product, c.firmware);
     }
 }
 

@@ -1,5 +1,6 @@
 // End to end: ktsetuper-cli's voice upload and firmware download against ktsim on a pseudo-terminal.
 // ktsim dumps its memory when it stops; the test compares the bytes it holds.
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 #include "support/VoiceFiles.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kt;
@@ -29,6 +31,7 @@ protected:
     QString settings = dir.filePath("settings.ini");
     QString store = dir.filePath("firmware");
     QString dump = dir.filePath("dump.bin");
+    QString log = dir.filePath("sim.jsonl");
     SimProcess sim;
     QString device;
 
@@ -36,7 +39,7 @@ protected:
 
     void startSim(int product, int firmware, const QStringList& more = {}) {
         device = sim.start(QStringList{"--product", QString::number(product), "--firmware",
-                                       QString::number(firmware), "--dump", dump} +
+                                       QString::number(firmware), "--dump", dump, "--log", log} +
                            more);
         ASSERT_FALSE(device.isEmpty());
     }
@@ -133,8 +136,16 @@ TEST_F(VoiceFirmwareE2E, OlderStoredImageNeedsForce) {
     const CliRun refused = cli({"firmware", "download", "--no-voice-menu"});
     EXPECT_EQ(refused.exitCode, 3);
     EXPECT_TRUE(refused.err.contains("--force")) << qPrintable(refused.err);
+    // After the refusal nothing of the download reached the module: only six-byte command frames.
+    const qsizetype beforeForce = SimLog(log).units.size();
+    for (const SimUnit& u : SimLog(log).units)
+        EXPECT_EQ(u.bytes.size(), 6) << "sent after the refusal: " << u.bytes.left(8).toHex().toStdString();
     const CliRun forced = cli({"firmware", "download", "--force", "--no-voice-menu"});
     EXPECT_EQ(forced.exitCode, 0) << qPrintable(forced.err);
+    const QList<SimUnit> units = SimLog(log).units.mid(beforeForce);
+    EXPECT_TRUE(std::any_of(units.begin(), units.end(), [](const SimUnit& u) {
+        return u.bytes.size() == 262;
+    })) << "the forced download sends its blocks";
     EXPECT_TRUE(sameBytes(simMemory().mid(0x3E0000, image.size()), image));
 }
 

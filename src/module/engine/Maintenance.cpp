@@ -227,9 +227,12 @@ void endPhonebookRead(Engine& e) {
     f.setVisible("ProgressBar1", false);
     const QString text = e.msg("msgPhonebookReadDone", QStringLiteral("GSM telefonkönyv olvasás kész!"));
     e.setPanel(3, text);
-    e.currentCommand = 0;
     f.setEnabled("BitBtn5", true);
     f.setEnabled("BitBtn6", true);
+    // Back to the module's own GSM program, as every other pass-through function ends: monitor off and
+    // the leave frame (81).
+    e.currentCommand = 81;
+    e.waitTicks = 0;
     finish(e, 30, true, text);
 }
 

@@ -1,0 +1,34 @@
+#include "TrafficLog.h"
+
+#include "SimModule.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kt::sim {
+
+QCommandLineOption trafficLogOption() {
+    return {"log", "Write every frame and AT line received to FILE, one JSON object per line.", "FILE"};
+}
+
+bool setUpTrafficLog(const QCommandLineParser& parser, SimModule& module, QObject* owner, QString* error) {
+    if (!parser.isSet(QStringLiteral("log"))) return true;
+    auto* file = new QFile(parser.value(QStringLiteral("log")), owner);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = QStringLiteral("cannot write the log %1").arg(file->fileName());
+        return false;
+    }
+    module.trafficLog = [file](const char* kind, const QByteArray& bytes, int lineBaud) {
+        QJsonObject o{{"kind", QString::fromLatin1(kind)},
+                      {"baud", lineBaud},
+                      {"hex", QString::fromLatin1(bytes.toHex())}};
+        if (qstrcmp(kind, "frame") != 0) o.insert("text", QString::fromLatin1(bytes));
+        file->write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        file->flush(); // readable while ktsim runs
+    };
+    return true;
+}
+
+} // namespace kt::sim

@@ -1,0 +1,51 @@
+#pragma once
+// Reads ktsim's traffic log (--log FILE): what reached the module, in order, each unit with the line
+// rate it came at. Tests assert on it to see what the program really sent.
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace kt::test {
+
+struct SimUnit {
+    QString kind; // "frame", "at" or "sms"
+    QByteArray bytes;
+    int baud = 0;
+};
+
+class SimLog {
+public:
+    explicit SimLog(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.isEmpty()) continue;
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            units.append({o.value("kind").toString(),
+                          QByteArray::fromHex(o.value("hex").toString().toLatin1()),
+                          o.value("baud").toInt()});
+        }
+    }
+    QList<SimUnit> units;
+
+    QList<QByteArray> of(const QString& kind) const {
+        QList<QByteArray> out;
+        for (const SimUnit& u : units)
+            if (u.kind == kind) out.append(u.bytes);
+        return out;
+    }
+    QList<QByteArray> frames() const { return of("frame"); }
+    QList<QByteArray> atLines() const { return of("at"); }
+    // Position of the first unit of `kind` equal to `bytes` at or after `from` (-1 when none).
+    qsizetype find(const QString& kind, const QByteArray& bytes, qsizetype from = 0) const {
+        for (qsizetype i = from; i < units.size(); ++i)
+            if (units[i].kind == kind && units[i].bytes == bytes) return i;
+        return -1;
+    }
+};
+
+} // namespace kt::test
