@@ -131,7 +131,7 @@ TEST_F(VoiceFirmwareE2E, OlderStoredImageNeedsForce) {
     writeStore(13, 88, image);
     startSim(74, 89);
     const CliRun refused = cli({"firmware", "download", "--no-voice-menu"});
-    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.exitCode, 4); // refused by the module's firmware version, not a bad file
     EXPECT_TRUE(refused.err.contains("--force")) << qPrintable(refused.err);
     const CliRun forced = cli({"firmware", "download", "--force", "--no-voice-menu"});
     EXPECT_EQ(forced.exitCode, 0) << qPrintable(forced.err);
@@ -140,7 +140,7 @@ TEST_F(VoiceFirmwareE2E, OlderStoredImageNeedsForce) {
 
 TEST_F(VoiceFirmwareE2E, WithoutAStoredImageNothingIsSent) {
     startSim(74, 88);
-    const CliRun r = cli({"firmware", "download"});
+    const CliRun r = cli({"firmware", "download", "--no-voice-menu"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains("No firmware image")) << qPrintable(r.err);
     EXPECT_EQ(simMemory().mid(0x3E0000, 256 * 256), QByteArray(256 * 256, char(0xFF)));
