@@ -53,6 +53,7 @@ protected:
     CliRun interrupted(const QStringList& args, const QString& until, const QByteArray& input = {}) {
         QProcess p;
         p.start(KT_CLI_PATH, common("60") + args);
+        p.waitForStarted();
         QString out, err;
         QDeadlineTimer deadline(60000);
         bool written = false;
@@ -173,7 +174,7 @@ TEST_F(CliInputChecks, InterruptEndsCleanly) {
 
 TEST_F(CliInputChecks, MonitorWithAtShowsTheChipsLines) {
     startSim({"--product", "74", "--firmware", "88"});
-    const CliRun r = interrupted({"monitor", "--at", "--tick-ms", "5"}, "+CSQ: 21,0", "AT+CSQ\n");
+    const CliRun r = interrupted({"monitor", "--at"}, "+CSQ: 21,0", "AT+CSQ\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("AT+CSQ")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("+CSQ: 21,0")) << r.out.toStdString();
