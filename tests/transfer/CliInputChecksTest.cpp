@@ -115,6 +115,8 @@ TEST_F(CliInputChecks, BadInputIsRefusedBeforeThePortOpens) {
         {{"read", dir.path()}, 3, "is a folder"},
         {{"phonebook", "read", noDir + ".csv"}, 3, "does not exist"},
         {{"own-list", "read", noDir + ".csv"}, 3, "does not exist"},
+        {{"log", noDir + ".csv"}, 3, "does not exist"},
+        {{"history", noDir + ".csv"}, 3, "does not exist"},
         {{"voice", "upload", "2", file("16bit.wav")}, 3, "PCM WAV, 8000 Hz, 8 bit, mono"},
         {{"voice", "upload", "2", file("stereo.wav")}, 3, "2 channel"},
         {{"voice", "upload", "siren", file("cd.wav")}, 3, "44100 Hz"},
