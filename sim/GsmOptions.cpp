@@ -7,6 +7,7 @@
 #include "module/config/ModuleData.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace kt::sim {
 
@@ -22,13 +23,18 @@ const QCommandLineOption kBalance("balance", "The network's answer to the balanc
 const QCommandLineOption kBalanceDelay("balance-delay", "Milliseconds before the balance answer arrives.",
                                        "MS");
 const QCommandLineOption kGsmSilent("gsm-silent", "The GSM chip never answers.");
+const QCommandLineOption
+    kGsmRefuse("gsm-refuse",
+               "The GSM chip answers ERROR (or the ANSWER given, e.g. \"+CME ERROR: 20\") "
+               "to every line that starts with PREFIX.",
+               "PREFIX[=ANSWER]");
 const QCommandLineOption kErased("erased", "Start from erased memory (all 0xFF) instead of the factory "
                                            "configuration.");
 
 } // namespace
 
 QList<QCommandLineOption> gsmOptions() {
-    return {kImei, kPin, kPhonebook, kBalance, kBalanceDelay, kGsmSilent, kErased};
+    return {kImei, kPin, kPhonebook, kBalance, kBalanceDelay, kGsmSilent, kGsmRefuse, kErased};
 }
 
 QByteArray factoryMemory(int product, int firmware) {
@@ -64,8 +70,23 @@ std::shared_ptr<SimGsm> setUpGsmSide(const QCommandLineParser& parser, SimModule
     GsmOptions o;
     if (parser.isSet(kImei)) o.imei = parser.value(kImei);
     if (parser.isSet(kPin)) o.pin = parser.value(kPin);
+    static const QRegularExpression imei(QStringLiteral("^[0-9]{15}$")), pin(QStringLiteral("^[0-9]{4}$"));
+    if (!imei.match(o.imei).hasMatch() || !pin.match(o.pin).hasMatch()) {
+        *error = QStringLiteral("--imei takes 15 digits, --pin 4 digits");
+        return nullptr;
+    }
     if (parser.isSet(kBalance)) o.balance = parser.value(kBalance);
     o.silent = parser.isSet(kGsmSilent);
+    if (parser.isSet(kGsmRefuse)) {
+        const QString v = parser.value(kGsmRefuse);
+        const qsizetype eq = v.indexOf('=');
+        o.refusePrefix = v.left(eq).toLatin1();
+        if (eq >= 0) o.refusal = v.mid(eq + 1).toLatin1();
+        if (o.refusePrefix.isEmpty() || o.refusal.isEmpty()) {
+            *error = QStringLiteral("--gsm-refuse takes PREFIX or PREFIX=ANSWER");
+            return nullptr;
+        }
+    }
     if (parser.isSet(kBalanceDelay)) {
         bool ok = false;
         o.balanceDelayMs = parser.value(kBalanceDelay).toInt(&ok);

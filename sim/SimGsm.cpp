@@ -137,6 +137,8 @@ QByteArray SimGsm::answer(const QByteArray& line) {
     static const QRegularExpression cmgs(QStringLiteral("^AT\\+CMGS=\"([^\"]*)\"$"));
     const QString l = fromAnsi(line);
 
+    if (!m_options.refusePrefix.isEmpty() && up.startsWith(m_options.refusePrefix.toUpper()))
+        return kCrLf + m_options.refusal + kCrLf;
     if (up == "AT" || up == "ATZ" || up == "AT+COLP=0" || up == "AT+CPBS=\"SM\"") return kOk;
     if (up == "AT+CGSN") return result(m_options.imei.toLatin1());
     if (up == "AT+CGMR") return result("Revision:1418B05SIM900M32");
@@ -144,6 +146,9 @@ QByteArray SimGsm::answer(const QByteArray& line) {
     if (up == "AT+CIMI") return result(m_options.imsi.toLatin1());
     if (up == "AT+CSCA?") return result("+CSCA: \"" + m_options.smsCentre.toLatin1() + "\",145");
     if (up == "AT+CBAND?") return result("+CBAND: EGSM_DCS_MODE");
+    // What a service technician types first in the monitor: signal quality and registration.
+    if (up == "AT+CSQ") return result("+CSQ: 21,0");
+    if (up == "AT+CREG?") return result("+CREG: 0,1");
     if (up == "AT+COPS?") return result("+COPS: 0,0,\"" + toAnsi(m_options.network) + "\"");
     if (auto m = csca.match(l); m.hasMatch()) {
         m_options.smsCentre = m.captured(1);

@@ -2,9 +2,9 @@
 // The module's GSM chip behind pass-through. The module's frame [0x00, 0xFD, ...] stops its GSM
 // program and answers [0xAB, 0xAC, ...]; from then on every byte goes to the chip, which echoes it and
 // answers each AT line ending in CR as the chip does: OK/ERROR, +CGSN, +CGMR, +SJDR?, +CIMI,
-// +CSCA?/+CSCA=, +CBAND?, +COPS?, +CPBS, +CPBR (a phone book with gaps), +CPBW, +CPIN/+CLCK with a PIN,
-// ATD (data and voice calls; a USSD code gets the balance answer after a delay), ATZ, +COLP, +CMGS with
-// the text up to Ctrl-Z. The module keeps watching the line for frames of its own protocol, as a
+// +CSCA?/+CSCA=, +CBAND?, +COPS?, +CSQ, +CREG?, +CPBS, +CPBR (a phone book with gaps), +CPBW, +CPIN/+CLCK
+// with a PIN, ATD (data and voice calls; a USSD code gets the balance answer after a delay), ATZ, +COLP,
+// +CMGS with the text up to Ctrl-Z. The module keeps watching the line for frames of its own protocol, as a
 // module does: only the frame [0x02, 0x02, 0x00, 0x00] leaves pass-through; monitor off
 // [0x00, 0xFB, ...] and another stop [0x00, 0xFD, ...] are answered [0xAB, 0xAC, ...]; any other
 // command frame it knows (status, version) is answered as usual and the line stays in pass-through.
@@ -35,6 +35,9 @@ struct GsmOptions {
     QString balance = QStringLiteral("Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük!");
     int balanceDelayMs = 1500;
     bool silent = false; // the chip never answers
+    // Lines starting with this text (case-insensitive) are answered with `refusal` ("" = none).
+    QByteArray refusePrefix;
+    QByteArray refusal = "ERROR";
     // Phone book entries by index: number and name.
     QMap<int, std::pair<QString, QString>> phonebook{
         {1, {"+36301111111", "Anna"}},

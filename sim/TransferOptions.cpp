@@ -70,6 +70,17 @@ bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyS
                                     "--vanish-after/--seed numbers, --status 32 hex digits");
             return false;
         }
+    // Values that parse but mean nothing are refused as well.
+    const auto probability = [](double p) { return p >= 0 && p <= 1; };
+    if (!probability(f.dropProbability) || !probability(f.corruptProbability) ||
+        !probability(f.strayProbability)) {
+        *error = QStringLiteral("--drop, --corrupt and --stray take probabilities from 0 to 1");
+        return false;
+    }
+    if (f.chunkSize < 0 || f.silentAfterFrames < -1 || f.vanishAfterFrames < -1) {
+        *error = QStringLiteral("--chunk, --silent-after and --vanish-after take counts of 0 or more");
+        return false;
+    }
     const bool anyFault = f.dropProbability > 0 || f.corruptProbability > 0 || f.strayProbability > 0 ||
                           f.chunkSize > 0 || f.silentAfterFrames >= 0 || f.vanishAfterFrames >= 0 || f.pace ||
                           f.line.lateProbability > 0 || f.line.strictRate;

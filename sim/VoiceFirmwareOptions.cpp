@@ -26,7 +26,8 @@ bool setUpVoiceFirmware(const QCommandLineParser& parser, SimModule& module, QSt
     state->processor = parser.value(kProcessor).toInt(&ok1);
     state->boot = parser.value(kBoot).toInt(&ok2);
     state->wrongAnswerAt = parser.value(kWrongRawAnswer).toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || state->processor > 255 || state->boot < 0 || state->boot > 255) {
+    if (!ok1 || !ok2 || !ok3 || state->processor < -1 || state->processor > 255 || state->boot < 0 ||
+        state->boot > 255 || state->wrongAnswerAt < -1) {
         *error = QStringLiteral("--processor, --boot and --wrong-raw-answer take numbers (0 to 255)");
         return false;
     }

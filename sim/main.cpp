@@ -65,6 +65,14 @@ int main(int argc, char** argv) {
         std::fputs("ktsim: --product, --firmware and --baud take numbers (codes 0 to 255)\n", stderr);
         return 1;
     }
+    // The rates a serial line can be set to (the program uses 4800, 9600 and 256000).
+    static const QList<int> kRates{110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                   19200, 38400, 56000, 57600, 115200, 128000, 256000};
+    if (parser.isSet(baudOpt) && !kRates.contains(module.onlyBaud)) {
+        std::fprintf(stderr, "ktsim: --baud takes a line rate (4800, 9600, 256000 ...): %s\n",
+                     qPrintable(parser.value(baudOpt)));
+        return 1;
+    }
     if (parser.isSet(memoryOpt)) {
         QFile f(parser.value(memoryOpt));
         if (!f.open(QIODevice::ReadOnly) || !module.loadMemory(f.readAll())) {

@@ -2,6 +2,7 @@
 // ktsetuper-cli: the program's core without windows. Each command lives in a file of its own and
 // registers itself here; main() parses the common options and dispatches.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,8 +45,29 @@ std::unique_ptr<SettingsStore> openSettings(const Options& opt);
 // Lets the port find COM numbers through the program's map and the "portmap" setting.
 void usePortMap(AsynComm32& port, const SettingsStore& settings);
 // Runs the launcher's identification (polling at once) until a product answers or the time-out
-// passes, then closes the port. Returns the product code, 0 when no product answered.
-int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port);
+// passes, then closes the port. Returns the product code, 0 when no product answered. `lowRate` (when
+// given) tells whether the product answered at 4800 baud: its engine then works at 4800 too.
+int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port, bool* lowRate = nullptr);
+
+// --- checks of the input, made before a port is opened (Checks.cpp) ---
+// Each returns an empty string when the input is usable, else the reason to print.
+
+// Product codes of the known products (72 KT-LIN ... 76 Tarmigo).
+constexpr int kFirstProduct = 72, kLastProduct = 76;
+// A --product value: "" when it is 72 to 76 (stored in *code).
+QString checkProductCode(const QString& text, int* code);
+// A configuration file to read: it exists and is a whole configuration (its size says so).
+QString checkConfigFile(const QString& path);
+// A file to be written: its folder exists and takes new files, and the path is not a folder.
+QString checkOutputPath(const QString& path);
+// A WAV file the module can play: PCM, 8000 samples per second, 8 bit, mono, with its "data" chunk
+// within the first 256 bytes.
+QString checkVoiceFile(const QString& path);
+// The sound format voice files take, as README and the refusals name it.
+inline constexpr const char* kVoiceFormatText = "PCM WAV, 8000 Hz, 8 bit, mono";
+
+// Calls `handler` (on the event loop of `context`) on SIGINT or SIGTERM, once per signal.
+void onInterrupt(QObject* context, std::function<void()> handler);
 
 // Registers a command; call from a static initialiser in the command's file (see KT_CLI_COMMAND).
 bool registerCommand(const Command& cmd);

@@ -51,6 +51,11 @@ int runLog(const Options& opt) {
         std::fprintf(stderr, "%s\n", qPrintable(args.error));
         return Usage;
     }
+    // The file is written after the read: a path that cannot take it fails before the module is asked.
+    if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return BadFile;
+    }
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
     Engine& e = s.engine();
@@ -91,6 +96,11 @@ int runHistory(const Options& opt) {
     if (!args.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(args.error));
         return Usage;
+    }
+    // The file is written after the read: a path that cannot take it fails before the module is asked.
+    if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return BadFile;
     }
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;

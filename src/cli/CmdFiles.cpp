@@ -19,6 +19,7 @@ namespace {
 
 struct FileArgs {
     int product = 72;
+    bool productGiven = false;
     int firmware = 88;
     QStringList files;
     QString error;
@@ -28,14 +29,21 @@ FileArgs parseFileArgs(const QStringList& args) {
     FileArgs out;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == "--product" || a == "--firmware") {
-            bool ok = false;
-            const int v = args.value(i + 1).toInt(&ok);
-            if (!ok || i + 1 >= args.size()) {
-                out.error = "bad " + a + " value: " + args.value(i + 1);
+        if (a == "--product") {
+            if (const QString why = checkProductCode(args.value(i + 1), &out.product); !why.isEmpty()) {
+                out.error = why;
                 return out;
             }
-            (a == "--product" ? out.product : out.firmware) = v;
+            out.productGiven = true;
+            ++i;
+        } else if (a == "--firmware") {
+            bool ok = false;
+            const int v = args.value(i + 1).toInt(&ok);
+            if (!ok || i + 1 >= args.size() || v < 0 || v > 255) {
+                out.error = "bad --firmware value (0 to 255, e.g. 88 for 8.8): " + args.value(i + 1);
+                return out;
+            }
+            out.firmware = v;
             ++i;
         } else if (a.startsWith("--")) {
             out.error = "unknown option: " + a;
@@ -93,6 +101,7 @@ int show(const Options& opt) {
     if (!a.error.isEmpty() || a.files.size() != 1)
         return fail(Usage,
                     a.error.isEmpty() ? "usage: show FILE.dat [--product CODE] [--firmware N]" : a.error);
+    if (const QString why = checkConfigFile(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
     m.firmwareVersion = a.firmware;
@@ -117,6 +126,10 @@ int newFile(const Options& opt) {
     const FileArgs a = parseFileArgs(opt.args);
     if (!a.error.isEmpty() || a.files.size() != 1)
         return fail(Usage, a.error.isEmpty() ? "usage: new --product CODE OUT.dat" : a.error);
+    // The product decides the whole layout of the file: there is no default to fall back on.
+    if (!a.productGiven)
+        return fail(Usage, "new: --product CODE is needed (72 to 76): new --product CODE OUT.dat");
+    if (const QString why = checkOutputPath(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
     m.firmwareVersion = a.firmware;

@@ -7,6 +7,8 @@
 #include "link/PortNames.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -21,7 +23,13 @@ int identify(const Options& opt) {
                      qPrintable(opt.port));
         return Usage;
     }
-    auto settings = openSettings(opt);
+    // The launcher remembers the port, the language and the start folder in the settings; naming the
+    // module changes none of them, so it works on a copy of the settings.
+    const auto real = openSettings(opt);
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath("settings.ini");
+    if (QFile::exists(real->fileName())) QFile::copy(real->fileName(), copy);
+    const auto settings = std::make_unique<SettingsStore>(copy);
     AsynComm32 port;
     usePortMap(port, *settings);
     Launcher launcher(port, *settings);
@@ -32,7 +40,7 @@ int identify(const Options& opt) {
         return Ok;
     }
     const QString where =
-        port.devicePath().isEmpty()
+        port.devicePath().isEmpty() || port.devicePath() == shortPortName(port.deviceName())
             ? shortPortName(port.deviceName())
             : QStringLiteral("%1 (%2)").arg(shortPortName(port.deviceName()), port.devicePath());
     QString reason;
@@ -61,7 +69,7 @@ void usePortMap(AsynComm32& port, const SettingsStore& settings) {
     port.setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
 }
 
-int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port) {
+int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port, bool* lowRate) {
     if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
     if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
     launcher.setFirstTickDelay(0);
@@ -74,6 +82,8 @@ int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port) {
     launcher.activate();
     if (!Launcher::isProduct(launcher.productCode())) loop.exec();
     port.close();
+    // The rate alternation leaves the "GPS" box checked when the product answered at 4800 baud.
+    if (lowRate) *lowRate = launcher.form().checked("CheckBox21");
     return Launcher::isProduct(launcher.productCode()) ? launcher.productCode() : 0;
 }
 

@@ -43,6 +43,11 @@ QString secret(const QString& arg) {
     return in.readLine();
 }
 
+// A file error names its file once.
+QString withPath(const QString& path, const QString& error) {
+    return error.contains(path) ? error : path + ": " + error;
+}
+
 ListLayout layoutOf(const QString& path) {
     return path.endsWith(QLatin1String(".sim"), Qt::CaseInsensitive) ? ListLayout::Sim : ListLayout::Csv;
 }
@@ -56,6 +61,15 @@ struct Job {
     std::function<int(Engine&, bool ok, const QString& text)> done; // exit code; prints the result
 };
 
+// The chip's refusal in what has arrived since the last AT line: a whole line "ERROR", "+CME ERROR: n"
+// or "+CMS ERROR: n". Empty when there is none.
+QString chipError(const Engine& e) {
+    static const QRegularExpression re(QStringLiteral("(?:^|\\n)((?:\\+CM[ES] )?ERROR[^\\r\\n]*)\\r\\n"));
+    const QString received = QString::fromLatin1(e.rxBuffer.left(e.rxCount));
+    const QRegularExpressionMatch m = re.match(received);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(ModuleData&)>& prepare = {}) {
     // A list file to send is read before the module is asked anything.
     ModuleData m;
@@ -64,9 +78,10 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     AsynComm32 port;
     usePortMap(port, *settings);
     int product = 0;
+    bool lowRate = false;
     {
         Launcher launcher(port, *settings);
-        product = identifyModule(opt, launcher, port);
+        product = identifyModule(opt, launcher, port, &lowRate);
     }
     if (product == 0)
         return fail(NoModule, QStringLiteral("no module answered on %1%2")
@@ -80,13 +95,16 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     m.confirmationsOff = true;
     Engine engine(m, port, *settings, dialogs);
     engine.portOverride = port.deviceName();
+    engine.gpsRate = lowRate;
     engine.deviceSetting = settings->read("Device");
 
     QEventLoop loop;
     std::optional<int> exitCode;
     bool left = false; // pass-through has been left already
     QString printed;
-    QTimer watchdog; // no answer for the time-out: the module or the chip has stopped answering
+    // The time-out counts from the last step forward: a line the engine sends again and again, with
+    // whatever the chip answers to it, does not keep the function alive.
+    QTimer watchdog;
     watchdog.setSingleShot(true);
     watchdog.setInterval(int(opt.timeoutSeconds * 1000));
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
@@ -100,7 +118,28 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
         exitCode = fail(NoModule, why.arg(opt.timeoutSeconds));
         loop.quit();
     });
-    QObject::connect(&port, &CommPort::rxChar, &loop, [&] { watchdog.start(); });
+    const auto position = [&] {
+        return std::tuple{engine.currentCommand, engine.maint.phonebookIndex, engine.blockIndex,
+                          engine.maint.message.text("Memo1").size()};
+    };
+    auto last = position();
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
+        if (const auto now = position(); now != last) {
+            last = now;
+            watchdog.start();
+        }
+    });
+    QObject::connect(&port, &CommPort::rxChar, &loop, [&] {
+        // The engine has seen the bytes first; an answer it took is gone from the buffer. A refusal
+        // of the chip that is still there ends a function behind pass-through: it would only be sent
+        // again and refused again.
+        if (exitCode || !job.passThrough || engine.currentCommand == 20 || engine.currentCommand == 0) return;
+        if (const QString refusal = chipError(engine); !refusal.isEmpty()) {
+            exitCode = fail(Refused, QStringLiteral("the GSM chip refused: %1").arg(refusal));
+            loop.quit();
+        }
+    });
     QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& name) {
         if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
             printed = engine.panel(3);
@@ -127,11 +166,18 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
             exitCode = fail(NoModule, QStringLiteral("the module went away: %1").arg(port.lastError()));
         loop.quit();
     });
+    // Ctrl-C or a termination request: the function stops, pass-through is left and the port closed.
+    onInterrupt(&loop, [&] {
+        if (!exitCode) exitCode = fail(NoModule, QStringLiteral("stopped by an interrupt"));
+        loop.quit();
+    });
 
     engine.startTimers(tickMs);
     job.start(engine);
     watchdog.start();
+    progress.start(20);
     loop.exec();
+    progress.stop();
     watchdog.stop();
     engine.stopTimers();
     const bool leave = job.passThrough && !left && engine.currentCommand != 20;
@@ -206,6 +252,25 @@ Job frameJob(std::function<void(Engine&)> start, int doneCode) {
             .done = {}};
 }
 
+// A field as the chip writes it, for structured output: the text inside its first pair of double
+// quotes (+COPS: 0,0,"Telekom HU"), or up to a lone quote that closes it ("+36309888000",145 cut from
+// its opening quote), else the whole field.
+QString chipValue(const QString& field) {
+    const qsizetype open = field.indexOf('"');
+    if (open < 0) return field.trimmed();
+    const qsizetype close = field.indexOf('"', open + 1);
+    if (close < 0) return field.left(open).trimmed();
+    return field.mid(open + 1, close - open - 1);
+}
+
+// The network's answer of a balance query without the end of the chip's +CUSD line ("...",15).
+QString balanceValue(const QString& text) {
+    static const QRegularExpression tail(QStringLiteral("\"\\s*,\\s*\\d+\\s*$"));
+    QString t = text.trimmed();
+    t.remove(tail);
+    return t;
+}
+
 int gsmInfo(const Options& opt) {
     return withArgs(opt, 0, "gsm-info", [](const Options& o, const Parsed& p) {
         Job job{.start = startGsmInfo,
@@ -214,10 +279,14 @@ int gsmInfo(const Options& opt) {
                 .waitAfterMs = 0,
                 .done = [](Engine& e, bool, const QString&) {
                     const FormModel& w = e.maint.gsmInfo;
-                    const QJsonObject out{{"imei", w.text("Edit4")},       {"software", w.text("Edit2")},
-                                          {"jammer", w.text("Edit3")},     {"simNumber", w.text("Edit5")},
-                                          {"smsCentre", w.text("Edit6")},  {"networkType", w.text("Edit7")},
-                                          {"networkName", w.text("Edit8")}};
+                    // The window shows the fields as the chip sent them; the JSON holds the values.
+                    const QJsonObject out{{"imei", chipValue(w.text("Edit4"))},
+                                          {"software", chipValue(w.text("Edit2"))},
+                                          {"jammer", w.text("Edit3")},
+                                          {"simNumber", chipValue(w.text("Edit5"))},
+                                          {"smsCentre", chipValue(w.text("Edit6"))},
+                                          {"networkType", chipValue(w.text("Edit7"))},
+                                          {"networkName", chipValue(w.text("Edit8"))}};
                     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
                     return int(Ok);
                 }};
@@ -275,9 +344,9 @@ int outputTest(const Options& opt) {
 }
 
 int testCall(const Options& opt) {
-    return withArgs(opt, 1, "test-call N (own-memory entry)", [](const Options& o, const Parsed& p) {
-        const auto n = number(p.positional[0], 0, 65535);
-        if (!n) return fail(Usage, "test-call: the entry is a whole number: " + p.positional[0]);
+    return withArgs(opt, 1, "test-call N (own-memory entry 1-1000)", [](const Options& o, const Parsed& p) {
+        const auto n = number(p.positional[0], 1, 1000);
+        if (!n) return fail(Usage, "test-call: the entry is a number from 1 to 1000: " + p.positional[0]);
         return runJob(o, p.tickMs, frameJob([n](Engine& e) { startTestCall(e, *n); }, 190));
     });
 }
@@ -358,7 +427,7 @@ int balance(const Options& opt) {
                                         return int(Ok);
                                     }};
                         const int rc = runJob(o, p.tickMs, job);
-                        if (rc == Ok) std::printf("%s\n", text.trimmed().toUtf8().constData());
+                        if (rc == Ok) std::printf("%s\n", balanceValue(text).toUtf8().constData());
                         return rc;
                     },
                     {"--code"});
@@ -405,13 +474,16 @@ int listCommand(const Options& opt, bool own) {
                                        " read|write FILE");
             const bool read = what == "read";
             const auto prepare = [&](ModuleData& m) {
-                if (read) return true;
+                if (read) {
+                    // The list is saved after the read: a file that cannot be written fails now.
+                    const QString why = checkOutputPath(path);
+                    if (!why.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(why));
+                    return why.isEmpty();
+                }
                 const FileResult r = own ? loadOwnList(m.form, path, layoutOf(path))
                                          : loadSimList(m.form, path, layoutOf(path));
                 // A bad row (the rules of the GSM functions) is named with its reason: exit 3.
-                if (!r)
-                    std::fprintf(stderr, "%s\n",
-                                 qPrintable(r.error.startsWith(path) ? r.error : path + ": " + r.error));
+                if (!r) std::fprintf(stderr, "%s\n", qPrintable(withPath(path, r.error)));
                 return bool(r);
             };
             Job job;
@@ -430,7 +502,7 @@ int listCommand(const Options& opt, bool own) {
                 if (!read) return int(Ok);
                 const FileResult r = own ? saveOwnList(e.module().form, path, layoutOf(path))
                                          : saveSimList(e.module().form, path, layoutOf(path));
-                if (!r) return fail(BadFile, path + ": " + r.error);
+                if (!r) return fail(BadFile, withPath(path, r.error));
                 return int(Ok);
             };
             return runJob(o, p.tickMs, job, prepare);

@@ -1,6 +1,7 @@
 // Watching the module on the command line:
 //   status [--watch]   the status record as JSON; with --watch one line per record until interrupted
-//   monitor [--at]     the module's monitor text on stdout until interrupted; then monitor off (81)
+//   monitor [--at]     the module's monitor text on stdout until interrupted; then monitor off (81);
+//                      with --at the GSM chip is passed through and the lines of stdin are sent to it
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
 #include "module/config/Encodings.h"
@@ -11,7 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <unistd.h>
 
 namespace kt::cli {
 
@@ -114,6 +117,27 @@ int runMonitor(const Options& opt) {
         watchOn.setInterval(20);
         watchOn.start();
         QTimer::singleShot(kMonitorOffWaitMs, [&s] { s.finish(NoModule); });
+    });
+    // With --at the lines of stdin go to the GSM chip, as typed into the monitor window; the chip's
+    // answers come back with the monitor text.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(at);
+    QByteArray typed;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[512];
+        const auto n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            input.setEnabled(false); // end of input: monitoring goes on until interrupted
+            return;
+        }
+        typed.append(buf, n);
+        qsizetype nl;
+        while ((nl = typed.indexOf('\n')) >= 0) {
+            const QByteArray line = typed.left(nl).trimmed();
+            typed.remove(0, nl + 1);
+            if (!line.isEmpty() && e.currentCommand == 82 && !stopping)
+                e.send(toAnsi(QString::fromLocal8Bit(line)) + '\r');
+        }
     });
     if (at) {
         e.currentCommand = 20;

@@ -90,14 +90,28 @@ int run(const Options& opt, Job job) {
         if (!edit.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(edit));
         return edit.isEmpty();
     };
-    if (job == Job::Write && !openFile()) return BadFile;
+    if (job == Job::Write) {
+        if (const QString why = checkConfigFile(args.file); !why.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return BadFile;
+        }
+        if (!openFile()) return BadFile;
+    }
+    // The file a read saves to must be writable before the module is read.
+    if (job == Job::Read) {
+        if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            return BadFile;
+        }
+    }
 
     AsynComm32 port;
     usePortMap(port, *settings);
     int product = 0;
+    bool lowRate = false;
     {
         Launcher launcher(port, *settings);
-        product = identifyModule(opt, launcher, port);
+        product = identifyModule(opt, launcher, port, &lowRate);
     }
     if (product == 0) {
         std::fprintf(stderr, "no module answered on %s%s\n", qPrintable(shortPortName(port.deviceName())),
@@ -116,6 +130,7 @@ int run(const Options& opt, Job job) {
     Engine engine(m, port, *settings, dialogs);
     bindImageCodec(engine);
     engine.portOverride = port.deviceName();
+    engine.gpsRate = lowRate;
     engine.deviceSetting = settings->read("Device");
     engine.verifyAfterWrite = args.verify || settings->read("VerifyWrite") == QLatin1String("1");
 
@@ -160,6 +175,16 @@ int run(const Options& opt, Job job) {
         loop.quit();
     });
     QObject::connect(&port, &CommPort::deviceLost, &loop, [&] { watchdog.start(0); });
+    // Ctrl-C or a termination request: the transfer stops where it is and says so.
+    onInterrupt(&loop, [&] {
+        status = QStringLiteral("stopped by an interrupt");
+        if (m.form.visible("kijelzo"))
+            status +=
+                QStringLiteral(" at %1/%2").arg(m.form.value("kijelzo")).arg(m.form.control("kijelzo").max);
+        if (!engine.panel(3).isEmpty()) status += " (" + engine.panel(3) + ")";
+        exitCode = NoModule;
+        loop.quit();
+    });
 
     engine.startTimers(args.tickMs);
     engine.startVersionQuery();
@@ -181,7 +206,7 @@ int run(const Options& opt, Job job) {
         // Archived before the file is saved, so the archive holds the image exactly as read.
         archiveAfterTransfer(m, ArchiveDirection::Read, *settings);
         if (const FileResult r = saveConfigFile(m, args.file); !r) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(r.error));
+            std::fprintf(stderr, "%s\n", qPrintable(r.error));
             return BadFile;
         }
     } else if (job == Job::Write) {

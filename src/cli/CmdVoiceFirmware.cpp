@@ -5,8 +5,9 @@
 //                                     the image of the firmware store; --force also sends an image
 //                                     older than the module's firmware
 // Each takes `--tick-ms N` (transmit tick at the normal rate, default 50). Progress on stderr.
-// Exit 0 when the module acknowledged everything, 1 usage, 2 no module or a failed transfer, 3 a file
-// or image that cannot be used.
+// Exit 0 when the module acknowledged everything, 1 usage, 2 no module, a failed or interrupted
+// transfer, 3 a file or image that cannot be used (checked before anything is sent), 4 an image older
+// than the module's firmware without --force.
 #include "app/Launcher.h"
 #include "cli/Cli.h"
 #include "form/Dialogs.h"
@@ -56,15 +57,17 @@ struct Session {
     std::unique_ptr<Engine> engine;
     int tickMs = 50;
     double timeout = 10;
+    bool interrupted = false; // an interrupt ended the last runUntil()
 
     // Identifies the module and asks its version. 0 on success, else the exit code (reason printed).
     int connect(const Options& opt) {
         settings = openSettings(opt);
         usePortMap(port, *settings);
         int product = 0;
+        bool lowRate = false;
         {
             Launcher launcher(port, *settings);
-            product = identifyModule(opt, launcher, port);
+            product = identifyModule(opt, launcher, port, &lowRate);
         }
         if (product == 0)
             return fail(NoModule, QStringLiteral("no module answered on %1%2")
@@ -76,6 +79,7 @@ struct Session {
         m.confirmationsOff = true;
         engine = std::make_unique<Engine>(m, port, *settings, dialogs);
         engine->portOverride = port.deviceName();
+        engine->gpsRate = lowRate;
         engine->deviceSetting = settings->read("Device");
         engine->usbConnection = settings->read("USB_BLUE") != QLatin1String("1");
         engine->startTimers(tickMs);
@@ -108,6 +112,12 @@ struct Session {
         // Any frame going out is progress.
         const auto sent = QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& n) {
             if (n == QLatin1String("Label185")) watchdog.start();
+        });
+        // Ctrl-C or a termination request stops what runs; the caller reports it and the port closes.
+        onInterrupt(&loop, [&] {
+            interrupted = true;
+            ok = false;
+            loop.quit();
         });
         poll.start(5);
         watchdog.start();
@@ -154,13 +164,7 @@ int voice(const Options& opt) {
     const auto target = parseSlot(args[1]);
     if (!target) return fail(Usage, "voice upload: SLOT is 1 to 7, siren, dtmf or menu: " + args[1]);
     const QString file = args[2];
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(BadFile, QStringLiteral("%1: %2").arg(file, f.errorString()));
-        if (findDataTag(f.read(259)) < 0)
-            return fail(BadFile, file + ": Rossz formátum (no \"data\" chunk in the first 256 bytes)");
-    }
+    if (const QString why = checkVoiceFile(file); !why.isEmpty()) return fail(BadFile, why);
     if (const QString refusal = voiceSlotRefusal(file, *target); !refusal.isEmpty())
         return fail(BadFile, "voice upload: " + refusal);
     if (int rc = s.connect(opt)) return rc;
@@ -176,6 +180,11 @@ int voice(const Options& opt) {
                                  [&] { started = startVoiceUpload(*s.engine, file, *target); });
     std::fputs("\n", stderr);
     if (!started) return BadFile; // the reason is on stderr already
+    if (s.interrupted) {
+        stopVoiceUpload(*s.engine);
+        return fail(NoModule, QStringLiteral("voice upload stopped by an interrupt after %1 blocks")
+                                  .arg(s.engine->voice.blocksAcknowledged));
+    }
     if (!done || !outcome) return fail(NoModule, "voice upload: no answer from the module");
     if (!outcome->first) return fail(NoModule, "voice upload failed: " + outcome->second);
     std::fprintf(stderr, "voice upload: %d blocks acknowledged\n", s.engine->voice.blocksAcknowledged);
@@ -216,6 +225,18 @@ int firmware(const Options& opt) {
     const bool download = sub == QLatin1String("download") && args.size() == 1;
     if (!info && !download)
         return fail(Usage, "usage: firmware info | firmware download [--force] [--no-voice-menu]");
+    // The voice menu follows the firmware: a menu file that cannot be sent must stop the download
+    // before the firmware goes, not after.
+    if (download && !noVoiceMenu) {
+        const auto settings = openSettings(opt);
+        const QString language =
+            settings->read("Language").isEmpty() ? QStringLiteral("0") : settings->read("Language");
+        const QString menu = voiceTargetFile(VoiceTarget::Menu, opt.startDir, language);
+        if (const QString why = checkVoiceFile(menu); !why.isEmpty())
+            return fail(BadFile,
+                        "firmware download: the voice menu that follows the firmware cannot be sent: " + why +
+                            " (--no-voice-menu leaves it out)");
+    }
     if (int rc = s.connect(opt)) return rc;
 
     NoAudio audio;
@@ -237,7 +258,7 @@ int firmware(const Options& opt) {
     if (!FirmwareStore(FirmwareStore::folderFrom(*s.settings)).load(code, &error))
         return fail(BadFile, "firmware download: " + error);
     if (!o["downloadAllowed"].toBool() && !force)
-        return fail(BadFile,
+        return fail(Refused,
                     QStringLiteral("firmware download: Nincs elérhető új Firmware! The stored image (%1) is "
                                    "older than the module's firmware %2; --force sends it anyway")
                         .arg(o["stored"].toInt())
@@ -263,6 +284,15 @@ int firmware(const Options& opt) {
                                  [&] { started = window.downloadStart(true); });
     std::fputs("\n", stderr);
     if (!started) return BadFile;
+    if (s.interrupted) {
+        stopVoiceUpload(*s.engine);
+        return fail(NoModule,
+                    QStringLiteral("firmware download stopped by an interrupt (%1 %2/%3); the module "
+                                   "needs the firmware again")
+                        .arg(phase)
+                        .arg(window.form().value("ProgressBar1"))
+                        .arg(window.form().control("ProgressBar1").max));
+    }
     if (!done || !outcome) return fail(NoModule, "firmware download: no answer from the module");
     if (!outcome->first) return fail(NoModule, "firmware download failed: " + outcome->second);
     std::fprintf(stderr, "firmware download: done\n");

@@ -8,23 +8,9 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace kt::cli {
-
-namespace {
-
-int g_interruptPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(g_interruptPipe[1], &c, 1);
-}
-
-} // namespace
 
 ModuleSession::ModuleSession(const Options& opt)
     : m_opt(opt), m_settings(openSettings(opt)), m_data(std::make_unique<ModuleData>()),
@@ -33,6 +19,12 @@ ModuleSession::ModuleSession(const Options& opt)
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(int(opt.timeoutSeconds * 1000));
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_loop, [this] { finish(NoModule); });
+    // Unless the command says otherwise, Ctrl-C or a termination request ends what runs and says so.
+    onInterrupt([this] {
+        failure = QStringLiteral("stopped by an interrupt");
+        m_interrupted = true;
+        finish(NoModule);
+    });
 }
 
 ModuleSession::~ModuleSession() {
@@ -45,9 +37,10 @@ ModuleSession::~ModuleSession() {
 
 int ModuleSession::connect() {
     int product = 0;
+    bool lowRate = false;
     {
         Launcher launcher(*m_port, *m_settings);
-        product = identifyModule(m_opt, launcher, *m_port);
+        product = identifyModule(m_opt, launcher, *m_port, &lowRate);
     }
     if (product == 0) {
         std::fprintf(stderr, "no module answered on %s%s\n", qPrintable(shortPortName(m_port->deviceName())),
@@ -61,6 +54,7 @@ int ModuleSession::connect() {
     m.confirmationsOff = true;
     m_engine = std::make_unique<Engine>(m, *m_port, *m_settings, *m_dialogs);
     m_engine->portOverride = m_port->deviceName();
+    m_engine->gpsRate = lowRate;
     m_engine->deviceSetting = m_settings->read("Device");
     m_engine->usbConnection = m_settings->read("USB_BLUE") != QLatin1String("1");
     // The firmware version decides the rate of the event log and what the status record shows.
@@ -76,7 +70,7 @@ int ModuleSession::connect() {
 int ModuleSession::run() {
     m_exit = NoModule;
     m_watchdog.start();
-    m_loop.exec();
+    if (!m_interrupted) m_loop.exec();
     m_watchdog.stop();
     if (m_exit == NoModule && !failure.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(failure));
     return m_exit;
@@ -96,15 +90,7 @@ void ModuleSession::pauseWatchdog() {
 }
 
 void ModuleSession::onInterrupt(std::function<void()> handler) {
-    if (g_interruptPipe[0] < 0 && ::pipe(g_interruptPipe) != 0) return;
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    auto* n = new QSocketNotifier(g_interruptPipe[0], QSocketNotifier::Read, &m_loop);
-    QObject::connect(n, &QSocketNotifier::activated, &m_loop, [handler] {
-        char c;
-        [[maybe_unused]] const auto r = ::read(g_interruptPipe[0], &c, 1);
-        handler();
-    });
+    cli::onInterrupt(&m_loop, std::move(handler));
 }
 
 } // namespace kt::cli

@@ -54,6 +54,7 @@ private:
     QEventLoop m_loop;
     QTimer m_watchdog;
     int m_exit = NoModule;
+    bool m_interrupted = false; // an interrupt came while no loop ran
 };
 
 } // namespace kt::cli

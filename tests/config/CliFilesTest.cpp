@@ -70,16 +70,31 @@ TEST(CliFiles, BadFilesAndUsage) {
     ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
     shortFile.write(QByteArray(1000, '\0'));
     shortFile.close();
+    // A whole configuration cut to 2,000 bytes: more than the basic block and the customer texts.
+    const QString whole = dir.filePath("whole.dat"), cut = dir.filePath("cut.dat");
+    ASSERT_EQ(cli({"new", "--product", "74", whole}).exitCode, 0);
+    QFile in(whole), out(cut);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+    out.write(in.read(2000));
+    out.close();
     struct Case {
         QStringList args;
         int exitCode;
+        const char* says = "";
     };
     const std::vector<Case> cases{
         {{"show", dir.filePath("missing.dat")}, 3},
         {{"show", dir.filePath("short.dat")}, 3},
-        {{"new", "--product", "72", dir.filePath("no/dir/x.dat")}, 3},
+        {{"show", cut, "--product", "74"}, 3, "2000 bytes, a configuration file has 4065024"},
+        {{"show", dir.filePath("")}, 3, "not a file"},
+        {{"new", "--product", "72", dir.filePath("no/dir/x.dat")}, 3, "does not exist"},
+        {{"new", "--product", "72", dir.path()}, 3, "is a folder"},
         {{"show"}, 1},
         {{"show", dir.filePath("short.dat"), "--product", "x"}, 1},
+        {{"show", whole, "--product", "99"}, 1, "72 KT-LIN"},
+        {{"new", "--product", "77", dir.filePath("x.dat")}, 1, "bad --product value: 77"},
+        {{"new", dir.filePath("x.dat")}, 1, "--product CODE is needed"},
+        {{"show", whole, "--firmware", "300"}, 1, "--firmware"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -87,7 +102,9 @@ TEST(CliFiles, BadFilesAndUsage) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.dat")));
 }
 
 TEST(CliFiles, NewTakesTheBrandFromTheCompanySetting) {

@@ -101,9 +101,9 @@ TEST_F(MaintenanceCli, GsmInformationImeiAndSmsCentre) {
     EXPECT_EQ(o.value("software").toString(), "Revision:1418B05SIM900M32");
     EXPECT_EQ(o.value("jammer").toString(), "Enabled");
     EXPECT_EQ(o.value("simNumber").toString(), "216301234567890");
-    EXPECT_EQ(o.value("smsCentre").toString(), "+36309888000\",145");
+    EXPECT_EQ(o.value("smsCentre").toString(), "+36309888000");
     EXPECT_EQ(o.value("networkType").toString(), "EGSM_DCS_MODE");
-    EXPECT_EQ(o.value("networkName").toString(), "0,\"Telekom HU\"");
+    EXPECT_EQ(o.value("networkName").toString(), "Telekom HU");
 
     const CliRun imei = cli({"imei", "--tick-ms", "5"});
     ASSERT_EQ(imei.exitCode, 0) << imei.err.toStdString();
@@ -117,7 +117,7 @@ TEST_F(MaintenanceCli, GsmInformationImeiAndSmsCentre) {
     expectLeftPassThrough(set, "sms-centre");
     const CliRun again = cli({"gsm-info", "--tick-ms", "5"});
     EXPECT_EQ(QJsonDocument::fromJson(again.out.toUtf8()).object().value("smsCentre").toString(),
-              "+36209300099\",145");
+              "+36209300099");
 }
 
 TEST_F(MaintenanceCli, PhonebookReadEndsAtTheFirstGapAfterTwentyAndWritesBack) {
@@ -228,7 +228,7 @@ TEST_F(MaintenanceCli, BalanceAndTheQuickFunctions) {
     startSim({"--balance", "Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük, viszlát!"});
     const CliRun b = cli({"balance", "--tick-ms", "5"});
     ASSERT_EQ(b.exitCode, 0) << b.err.toStdString();
-    EXPECT_EQ(b.out, QStringLiteral("Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük, viszlát!\",15\n"));
+    EXPECT_EQ(b.out, QStringLiteral("Egyenleg: 1520 Ft. Érvényes: 2027.03.01. Köszönjük, viszlát!\n"));
     const CliRun bad = cli({"balance", "--code", "*102#;ATZ"});
     EXPECT_EQ(bad.exitCode, 3);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Telefonszám: csak számjegy"))) << bad.err.toStdString();

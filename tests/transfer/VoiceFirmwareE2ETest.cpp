@@ -134,7 +134,7 @@ TEST_F(VoiceFirmwareE2E, OlderStoredImageNeedsForce) {
     writeStore(13, 88, image);
     startSim(74, 89);
     const CliRun refused = cli({"firmware", "download", "--no-voice-menu"});
-    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.exitCode, 4); // refused by the module's firmware version, not a bad file
     EXPECT_TRUE(refused.err.contains("--force")) << qPrintable(refused.err);
     // After the refusal nothing of the download reached the module: only six-byte command frames.
     const qsizetype beforeForce = SimLog(log).units.size();
@@ -151,7 +151,7 @@ TEST_F(VoiceFirmwareE2E, OlderStoredImageNeedsForce) {
 
 TEST_F(VoiceFirmwareE2E, WithoutAStoredImageNothingIsSent) {
     startSim(74, 88);
-    const CliRun r = cli({"firmware", "download"});
+    const CliRun r = cli({"firmware", "download", "--no-voice-menu"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains("No firmware image")) << qPrintable(r.err);
     EXPECT_EQ(simMemory().mid(0x3E0000, 256 * 256), QByteArray(256 * 256, char(0xFF)));

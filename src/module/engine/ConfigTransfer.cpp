@@ -27,11 +27,17 @@ bool pagedWithServerBlocks(int product) {
 }
 
 QString clockSyncText(const Engine& e) {
-    return e.msg("msgClockSyncInProgress", QStringLiteral("Óra szinkronizálása a PC órájával folyamatban..."));
+    return e.msg("msgClockSyncInProgress",
+                 QStringLiteral("Óra szinkronizálása a PC órájával folyamatban..."));
 }
 
 QString contactIdText(const Engine& e) {
     return e.msg("msgSendContactId", QStringLiteral("Send all ContactID code"));
+}
+
+// A read names its own step: the Contact ID tables come from the module.
+QString readContactIdText(const Engine& e) {
+    return e.msg("msgReadContactId", QStringLiteral("ContactID kódok olvasása..."));
 }
 
 // Outside the service mode the Contact ID table always travels with the configuration.
@@ -196,7 +202,7 @@ void replyPageRead(Engine& e) {
             e.currentCommand = 112;
             e.blockIndex = kContactIdFirstPage;
             e.showProgress(kContactIdProgress, 3);
-            e.setPanel(3, contactIdText(e));
+            e.setPanel(3, readContactIdText(e));
             e.waitTicks = 0; // the next tick sends
         } else {
             startServerRead(e);
