@@ -55,7 +55,10 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
         due = std::max(now + wireMs(receivedBytes), m_lineFreeAt) + wireMs(reply.size());
         m_lineFreeAt = due;
     }
-    if (chance(m_options.line.lateProbability)) {
+    // A module late with one answer answers what queued up meanwhile as soon as it can: those answers
+    // come right after the late one, not late once more.
+    const bool behind = !m_queue.empty() && m_queue.back().due > due;
+    if (!behind && chance(m_options.line.lateProbability)) {
         ++late;
         due += m_options.line.lateMs;
     }
