@@ -59,7 +59,10 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
         due = std::max(now + wireNs(receivedBytes), m_lineFreeAt) + wireNs(reply.size());
         m_lineFreeAt = due;
     }
-    if (chance(m_options.line.lateProbability)) {
+    // A module late with one answer answers what queued up meanwhile as soon as it can: those answers
+    // come right after the late one, not late once more.
+    const bool behind = !m_queue.empty() && m_queue.back().due > due;
+    if (!behind && chance(m_options.line.lateProbability)) {
         ++late;
         due += qint64(m_options.line.lateMs) * 1000000;
     }

@@ -12,8 +12,8 @@ constexpr int kLastFirmwarePage = 0x3EFF;
 constexpr int kFirstFirmwarePage = 0x3E00;
 constexpr int kEndMarkAt = 6 + 247; // payload bytes 247..249 of a block frame
 const QCommandLineOption kLate("late",
-                               "Send each answer late with probability P, by SECONDS (default 3); the line "
-                               "stays first in, first out.",
+                               "Send an answer late with probability P, by SECONDS (default 3); the line "
+                               "stays first in, first out, the answers queued behind it follow at once.",
                                "P[:SECONDS]");
 const QCommandLineOption kStrictRate("strict-rate",
                                      "Listen and answer at the module's own rate only (normal, 256000 after "

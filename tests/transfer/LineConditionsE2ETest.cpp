@@ -138,6 +138,8 @@ struct UploadCase {
 };
 
 // Voice upload and firmware download (with its voice menu) under late answers and under strict rates.
+// At 256000 baud a block is repeated every 50 ms and the firmware download gives up after 30 sends, so
+// the late answers come 0.4 s late: after several repeats, well within the limit on a loaded machine.
 class Uploads : public LineConditions, public ::testing::WithParamInterface<UploadCase> {};
 
 TEST_P(Uploads, LeaveTheModuleHoldingEverything) {
@@ -169,7 +171,7 @@ TEST_P(Uploads, LeaveTheModuleHoldingEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, Uploads,
-                         ::testing::Values(UploadCase{"late", {"--late", "0.1:0.7", "--seed", "3"}},
+                         ::testing::Values(UploadCase{"late", {"--late", "0.1:0.4", "--seed", "3"}},
                                            UploadCase{"strict_rate", {"--strict-rate"}},
                                            UploadCase{"strict_rate_late",
                                                       {"--strict-rate", "--late", "0.05:0.5"}}),
