@@ -96,6 +96,7 @@ int archive(const Options& opt) {
         return fail(Usage, "usage: archive [CUSTOMER]");
     for (const ArchiveEntry& e : listArchive(opt.args.value(0)))
         printLine({{"customer", e.customer},
+                   {"folder", e.folder},
                    {"date", e.time.toString(Qt::ISODate)},
                    {"product", e.product},
                    {"direction", e.direction},

@@ -183,8 +183,9 @@ TEST_F(SafetyCli, SetChangesExactlyTheBytesOfTheNamedSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE((QString::number(c.product) + " " + c.args.join(' ')).toStdString());
         const QString in = file(QStringLiteral("in%1.dat").arg(c.product)), out = file("out.dat");
-        if (!QFile::exists(in))
+        if (!QFile::exists(in)) {
             ASSERT_EQ(cli({"new", "--product", QString::number(c.product), in}).exitCode, 0);
+        }
         const CliRun r = cli(QStringList{"set", in, "-o", out} + c.args);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QByteArray before = readAll(in), after = readAll(out);
@@ -210,10 +211,10 @@ TEST_F(SafetyCli, SetChangesExactlyTheBytesOfTheNamedSettings) {
 
 TEST_F(SafetyCli, DiffNeverCallsDifferentFilesEqual) {
     const QString a = freshFile(), b = file("b.dat");
-    // Only the Contact ID event table differs: row 1's code.
+    // Only the Contact ID event table differs: row 1 is taken into use (or out of it).
     QByteArray bytes = readAll(a);
     const int eventTable = 0x344000 + 768;
-    bytes[eventTable + 1] = char(bytes[eventTable + 1] == 5 ? 6 : 5);
+    bytes[eventTable] = char(std::uint8_t(bytes[eventTable]) == 0xFF ? 1 : 0xFF);
     {
         QFile f(b);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -221,14 +222,14 @@ TEST_F(SafetyCli, DiffNeverCallsDifferentFilesEqual) {
     }
     const CliRun plain = cli({"diff", a, b});
     EXPECT_EQ(plain.exitCode, 1) << plain.out.toStdString() << plain.err.toStdString();
-    EXPECT_TRUE(plain.out.startsWith("event code table: 1 byte(s) differ from 0x344001"))
+    EXPECT_TRUE(plain.out.startsWith("event code table: 1 byte(s) differ from 0x344000"))
         << plain.out.toStdString();
     const CliRun json = cli({"diff", a, b, "--json"});
     EXPECT_EQ(json.exitCode, 1);
     const QJsonArray list = QJsonDocument::fromJson(json.out).array();
     ASSERT_EQ(list.size(), 1) << json.out.toStdString();
     EXPECT_EQ(list[0]["area"].toString(), "event code table");
-    EXPECT_EQ(list[0]["address"].toInt(), 0x344001);
+    EXPECT_EQ(list[0]["address"].toInt(), 0x344000);
     // Decoded as KT-PARVINUS the row itself is named, and no area is left over.
     const CliRun named = cli({"diff", a, b, "--product", "74"});
     EXPECT_EQ(named.exitCode, 1);
