@@ -198,7 +198,7 @@ void SafetyWindows::openArchiveEntry(int row) {
     // The entry is decoded for the product it was made with, which its name tells.
     window.rules().imageLoading = true;
     int product = data.productCode;
-    const FileResult r = openArchiveEntry(data, path, &product);
+    const FileResult r = kt::openArchiveEntry(data, path, &product);
     window.rules().imageLoading = false;
     if (!r) {
         m_host.dialogs().message(r.error);
