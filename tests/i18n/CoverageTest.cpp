@@ -90,8 +90,8 @@ TEST(TextTables, MessageTableHasItsGaps) {
     QStringList keys;
     for (const TextEntry& e : hungarian)
         if (e.kind == EntryKind::Message) keys << e.control;
-    ASSERT_EQ(keys.size(), 75);
-    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 75);
+    ASSERT_EQ(keys.size(), 76);
+    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 76);
     for (int code = 0; code < kLanguageCount; ++code) {
         SCOPED_TRACE(code);
         QHash<QString, QString> messages;
