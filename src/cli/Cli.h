@@ -12,7 +12,8 @@ namespace kt::cli {
 
 // Exit codes of every command.
 // Refused: the module or the SIM said no (wrong old PC code, PIN not accepted).
-enum Exit { Ok = 0, Usage = 1, NoModule = 2, BadFile = 3, Refused = 4 };
+// Mismatch: a verify read back something else than was written. (`diff` alone follows diff(1).)
+enum Exit { Ok = 0, Usage = 1, NoModule = 2, BadFile = 3, Refused = 4, Mismatch = 5 };
 
 struct Options {
     QString port;                 // --port DEV ("" = the "comport" setting)

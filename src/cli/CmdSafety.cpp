@@ -1,9 +1,13 @@
 // Keeping configurations safe on the command line:
 //   archive [CUSTOMER]                                  the archived configurations, one JSON object a line
 //   diff A.dat B.dat [--product CODE] [--firmware N] [--json]
-//                                                       the settings that differ; exit 0 equal, 1 different
+//                                                       the settings that differ, then every area whose
+//                                                       bytes differ where no setting showed it; exit as
+//                                                       diff(1): 0 same, 1 different, 2 trouble
 //   set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]
-//                                                       a configuration with settings changed
+//                                                       a configuration with exactly the named settings
+//                                                       changed (their bits only; every other byte of the
+//                                                       file stays as it was)
 // Values take the form `show` prints them in.
 #include "cli/Safety.h"
 
@@ -13,15 +17,21 @@
 #include "gui/SettingPlaces.h"
 #include "module/config/ConfigDiff.h"
 #include "module/config/ConfigFiles.h"
+#include "module/config/Encodings.h"
+#include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
 #include "module/config/Rules.h"
 #include "module/config/SettingValues.h"
 #include "module/engine/Engine.h"
 
+#include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <cstdio>
+#include <cstring>
 
 namespace kt::cli {
 
@@ -32,9 +42,13 @@ int fail(int code, const QString& text) {
     return code;
 }
 
+// Decoding without --product / --firmware: a KT-LIN with firmware 8.8.
+constexpr int kDefaultProduct = 72;
+constexpr int kDefaultFirmware = 88;
+
 struct SafetyArgs {
-    int product = 72;
-    int firmware = 88;
+    int product = 0;  // 0: not given
+    int firmware = 0; // 0: not given
     bool json = false;
     QString out;
     QStringList plain; // file names and assignments, in order
@@ -48,7 +62,7 @@ SafetyArgs parse(const QStringList& args, bool allowJson, bool allowOut) {
         if (s == "--product" || s == "--firmware") {
             bool ok = false;
             const int v = args.value(i + 1).toInt(&ok);
-            if (!ok || i + 1 >= args.size()) {
+            if (!ok || i + 1 >= args.size() || v < 1 || (s == "--product" && (v < 72 || v > 76))) {
                 a.error = "bad " + s + " value: " + args.value(i + 1);
                 return a;
             }
@@ -82,6 +96,7 @@ int archive(const Options& opt) {
         return fail(Usage, "usage: archive [CUSTOMER]");
     for (const ArchiveEntry& e : listArchive(opt.args.value(0)))
         printLine({{"customer", e.customer},
+                   {"folder", e.folder},
                    {"date", e.time.toString(Qt::ISODate)},
                    {"product", e.product},
                    {"direction", e.direction},
@@ -89,29 +104,58 @@ int archive(const Options& opt) {
     return Ok;
 }
 
+// diff(1)'s exit codes: 0 same, 1 different, 2 trouble (usage, a file that cannot be read).
+constexpr int kDiffSame = 0, kDiffDifferent = 1, kDiffTrouble = 2;
+
+QByteArray readWhole(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = path + ": " + f.errorString();
+        return {};
+    }
+    // A configuration file is 4,065,024 bytes; anything past that is not part of it.
+    QByteArray data = f.read(kConfigFileSize + 1);
+    if (data.size() > kConfigFileSize) data.truncate(kConfigFileSize);
+    return data;
+}
+
 int diff(const Options& opt) {
     const SafetyArgs a = parse(opt.args, true, false);
     if (!a.error.isEmpty() || a.plain.size() != 2)
-        return fail(Usage, a.error.isEmpty()
-                               ? "usage: diff A.dat B.dat [--product CODE] [--firmware N] [--json]"
-                               : a.error);
+        return fail(kDiffTrouble, a.error.isEmpty()
+                                      ? "usage: diff A.dat B.dat [--product CODE] [--firmware N] [--json]"
+                                      : a.error);
+    const int product = a.product ? a.product : kDefaultProduct;
+    const int firmware = a.firmware ? a.firmware : kDefaultFirmware;
     QString error;
-    const auto fa = openForCompare(a.plain[0], a.product, a.firmware, &error);
-    if (!fa) return fail(BadFile, error);
-    const auto fb = openForCompare(a.plain[1], a.product, a.firmware, &error);
-    if (!fb) return fail(BadFile, error);
+    const QByteArray bytesA = readWhole(a.plain[0], &error);
+    if (!error.isEmpty()) return fail(kDiffTrouble, error);
+    const QByteArray bytesB = readWhole(a.plain[1], &error);
+    if (!error.isEmpty()) return fail(kDiffTrouble, error);
+    const auto fa = openForCompare(a.plain[0], product, firmware, &error);
+    if (!fa) return fail(kDiffTrouble, error);
+    const auto fb = openForCompare(a.plain[1], product, firmware, &error);
+    if (!fb) return fail(kDiffTrouble, error);
     const QList<SettingDifference> diffs = compareSettings(*fa, *fb, gui::windowPlace);
+    const QList<AreaDifference> areas = compareAreas(bytesA, bytesB, diffs);
     if (a.json) {
         QJsonArray list;
         for (const SettingDifference& d : diffs)
             list.append(differenceJson(d));
+        for (const AreaDifference& d : areas)
+            list.append(areaJson(d));
         std::fputs(QJsonDocument(list).toJson(QJsonDocument::Compact).constData(), stdout);
         std::fputs("\n", stdout);
     } else {
         for (const SettingDifference& d : diffs)
             std::printf("%s\n", qPrintable(differenceLine(d)));
+        for (const AreaDifference& d : areas)
+            std::printf("%s\n", qPrintable(areaLine(d)));
     }
-    return diffs.isEmpty() ? 0 : 1;
+    if (!a.product && !areas.isEmpty())
+        std::fprintf(stderr, "decoded as %s; --product CODE shows the settings of another product\n",
+                     qPrintable(archiveProductName(product)));
+    return diffs.isEmpty() && areas.isEmpty() ? kDiffSame : kDiffDifferent;
 }
 
 int set(const Options& opt) {
@@ -122,25 +166,177 @@ int set(const Options& opt) {
                                : a.error);
     for (const QString& assignment : a.plain.mid(1))
         if (!assignment.contains('=')) return fail(Usage, assignment + ": NAME=VALUE is needed");
-    ModuleData m;
-    m.productCode = a.product;
-    m.firmwareVersion = a.firmware;
+    QFile in(a.plain.first());
+    if (!in.open(QIODevice::ReadOnly)) return fail(BadFile, a.plain.first() + ": " + in.errorString());
+    const QByteArray original = in.read(kConfigFileSize);
+    in.close();
     const auto settings = openSettings(opt);
-    m.company = settings->read("company");
-    m.brandWriteAllowed = m.company.startsWith('*');
-    if (const FileResult r = openConfigFile(m, a.plain.first()); !r) return fail(BadFile, r.error);
-    if (const QString e = applyAssignments(m, a.plain.mid(1)); !e.isEmpty()) return fail(BadFile, e);
-    if (const FileResult r = saveConfigFile(m, a.out); !r) return fail(BadFile, r.error);
+    const EditResult r = editExactly(original, a.plain.first(), a.plain.mid(1), a.product, a.firmware,
+                                     settings->read("company"));
+    if (r.exitCode != Ok) return fail(r.exitCode, r.error);
+    QSaveFile out(a.out);
+    if (!out.open(QIODevice::WriteOnly) || out.write(r.file) != r.file.size() || !out.commit())
+        return fail(BadFile, a.out + ": " + out.errorString());
     return Ok;
 }
 
+// --- exact edits ----------------------------------------------------------------------------------
+
+QString assignedName(const QString& assignment) {
+    return assignment.left(assignment.indexOf('='));
+}
+
+// Characters a phone number's mask takes: digits, and "+" in the first place only.
+bool fitsPhoneMask(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isDigit() && !(i == 0 && text[i] == '+')) return false;
+    return true;
+}
+
+// Refusals the window makes by not letting the user type or click: characters outside a mask, a
+// disabled control, a disabled recipient item checked.
+QString refusedByWindow(const ModuleData& m, const QString& name, const QJsonValue& before) {
+    const FormModel& f = m.form;
+    if (name == QLatin1String("eventSmsMask")) return {};
+    const Control& c = f.control(name);
+    if (c.kind == Kind::MaskEdit && !fitsPhoneMask(c.text))
+        return QStringLiteral("%1: \"%2\" does not fit the phone number mask (digits, \"+\" first)")
+            .arg(name, c.text);
+    if (!c.enabled) return name + ": the setting is disabled in the window";
+    if (c.kind == Kind::CheckList) {
+        const QJsonArray was = before.toArray();
+        for (qsizetype i = 0; i < c.itemChecked.size(); ++i)
+            if (c.itemChecked[i] && !was.at(i).toBool() && i < c.itemEnabled.size() && !c.itemEnabled[i])
+                return QStringLiteral("%1: item %2 is disabled (phone number %2 is empty)")
+                    .arg(name)
+                    .arg(i + 1);
+    }
+    return {};
+}
+
+QJsonValue namedValue(const ModuleData& m, const QString& name) {
+    if (name == QLatin1String("eventSmsMask")) {
+        QJsonArray a;
+        for (int i = 1; i <= 256; ++i)
+            a.append(m.eventSmsMask[size_t(i)]);
+        return a;
+    }
+    return settingJson(m.form, name);
+}
+
+void prepare(ModuleData& m, int product, int firmware, const QString& company) {
+    m.productCode = product;
+    m.firmwareVersion = firmware;
+    m.company = company;
+    m.brandWriteAllowed = company.startsWith('*');
+}
+
 } // namespace
+
+EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, const QStringList& assignments,
+                       int product, int firmware, const QString& company) {
+    const auto refuse = [](int code, const QString& text) { return EditResult{code, text, {}}; };
+    QStringList names;
+    for (const QString& s : assignments) {
+        if (!s.contains('=')) return refuse(Usage, s + ": NAME=VALUE is needed");
+        if (!names.contains(assignedName(s))) names << assignedName(s);
+    }
+    for (const QString& name : names) {
+        if (encodingDependsOnProduct(name) && product == 0)
+            return refuse(Usage, name + ": how it is stored depends on the product; give --product CODE");
+        if (encodingDependsOnFirmware(name, product) && firmware == 0)
+            return refuse(Usage, name + ": how it is stored depends on the firmware; give --firmware N");
+    }
+    product = product ? product : kDefaultProduct;
+    firmware = firmware ? firmware : kDefaultFirmware;
+
+    ModuleData m;
+    prepare(m, product, firmware, company);
+    if (const FileResult r = applyConfigFileBytes(m, fileBytes); !r)
+        return refuse(BadFile, fileName + ": " + r.error);
+    const QByteArray originalImage = m.imageBuffer;
+    ConsoleDialogs dialogs; // the rules' notes go to stderr
+    EditingRules rules(m, dialogs);
+    rules.applyAll(); // the dependent controls enabled as in the window after opening the file
+    rules.rulesBeforeWrite();
+    QHash<QString, QJsonValue> before;
+    for (const QString& name : names) {
+        if (name != QLatin1String("eventSmsMask") && !settingNames(m.form).contains(name))
+            return refuse(BadFile, name + ": no such setting");
+        if (settingBits(name).isEmpty())
+            return refuse(BadFile, name + ": the configuration does not hold this setting");
+        before.insert(name, namedValue(m, name));
+    }
+    if (const QString e = applyWithRules(m, rules, assignments); !e.isEmpty()) return refuse(BadFile, e);
+    for (const QString& name : names)
+        if (const QString e = refusedByWindow(m, name, before.value(name)); !e.isEmpty())
+            return refuse(BadFile, e);
+    // An empty customer text is stored as " " (as "Mentés fájlba" does).
+    for (int n = 2; n <= 7; ++n)
+        if (const QString e = QStringLiteral("Edit%1").arg(n); names.contains(e) && m.form.text(e).isEmpty())
+            m.form.setText(e, QStringLiteral(" "));
+
+    // What the named settings would hold, taken before the encoder adjusts the controls.
+    QHash<QString, QJsonValue> wanted;
+    QHash<QString, QString> wantedText;
+    for (const QString& name : names) {
+        wanted.insert(name, namedValue(m, name));
+        if (name != QLatin1String("eventSmsMask")) wantedText.insert(name, settingText(m.form, name));
+    }
+
+    EncodeImage(m);
+    QByteArray image = originalImage;
+    for (const QString& name : names)
+        for (const ImageBits& b : settingBits(name)) {
+            const auto o = std::uint8_t(image[b.address]), e = std::uint8_t(m.imageBuffer[b.address]);
+            image[b.address] = char((o & ~b.mask) | (e & b.mask));
+        }
+
+    // The file: the original with the patched image and the customer blocks of the named texts.
+    QByteArray file = fileBytes;
+    file.resize(kConfigFileSize, '\0');
+    std::memcpy(file.data(), image.constData(), kConfigSection1);
+    std::memcpy(file.data() + kConfigSection1 + kConfigSection2, image.constData() + kConfigSection1,
+                kConfigSection3);
+    for (int n = 2; n <= 7; ++n) {
+        const QString e = QStringLiteral("Edit%1").arg(n);
+        if (!names.contains(e)) continue;
+        char* block = file.data() + kConfigSection1 + (n - 2) * kCustomerBlock;
+        std::memset(block, 0, kCustomerBlock);
+        const QByteArray text = toAnsi(m.form.text(e)).left(kCustomerBlock - 1);
+        std::memcpy(block + 1, text.constData(), size_t(text.size()));
+    }
+
+    // Opened again as the window opens a file, every named setting must read back as assigned; what
+    // the configuration cannot hold (a text past its field, a character its code page lacks, a value
+    // another setting overwrites, a setting this product stores as off) is refused.
+    ModuleData readBack;
+    prepare(readBack, product, firmware, company);
+    if (const FileResult r = applyConfigFileBytes(readBack, file); !r) return refuse(BadFile, r.error);
+    for (const QString& name : names) {
+        if (settingIsWriteOnly(name) || name == QLatin1String("StringGrid2") ||
+            name == QLatin1String("StringGrid3"))
+            continue;
+        const QJsonValue got = namedValue(readBack, name), want = wanted.value(name);
+        if (got == want || (want == QJsonValue(QString()) && got == QJsonValue(QStringLiteral(" "))))
+            continue;
+        if (isFreeTextList(m.form, name) && settingText(readBack.form, name) == wantedText.value(name))
+            continue;
+        return refuse(BadFile, QStringLiteral("%1: the configuration would hold %2, not %3")
+                                   .arg(name, compactJson(got), compactJson(want)));
+    }
+    return {Ok, {}, file};
+}
 
 QString applyAssignments(ModuleData& m, const QStringList& assignments) {
     for (const QString& s : assignments)
         if (!s.contains('=')) return s + ": NAME=VALUE is needed";
     ConsoleDialogs dialogs; // the rules' notes go to stderr
     EditingRules rules(m, dialogs);
+    return applyWithRules(m, rules, assignments);
+}
+
+QString applyWithRules(ModuleData& m, EditingRules& rules, const QStringList& assignments) {
     for (const QString& s : assignments) {
         if (const QString e = applySetting(m, s); !e.isEmpty()) return e;
         const QString name = s.left(s.indexOf('='));

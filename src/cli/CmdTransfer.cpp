@@ -8,7 +8,8 @@
 //   clock           set the module clock from the PC clock
 // Each takes `--tick-ms N` (transmit tick at the normal rate, default 50) after the command name.
 // Progress and status texts go to stderr. Exit 0 on success, 2 when no module answers or a transfer
-// fails (with the status text), 3 for a file that cannot be read or written, 1 for usage errors.
+// fails (with the status text), 3 for a file that cannot be read or written or a refused --set value,
+// 5 when the verify finds the module stored something else, 1 for usage errors.
 #include "app/Launcher.h"
 #include "cli/Cli.h"
 #include "cli/Safety.h"
@@ -21,6 +22,7 @@
 #include "module/engine/Engine.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -82,20 +84,30 @@ int run(const Options& opt, Job job) {
     // The file is checked now and opened again once the version is known ("Megnyitás fájlból" in the
     // open window): decoding depends on the firmware, and the gating at the version answer must not
     // override what the file holds.
-    const auto openFile = [&] {
-        const FileResult r = openConfigFile(m, args.file);
+    // With --set, the file sent is the file with exactly the named settings changed for the module's
+    // product and firmware (as `set` makes it), opened as "Megnyitás fájlból" opens a file.
+    const auto openFile = [&](bool known) {
+        FileResult r = openConfigFile(m, args.file);
+        if (r && !args.assignments.isEmpty() && !known) {
+            if (const QString e = applyAssignments(m, args.assignments); !e.isEmpty())
+                r = FileResult::failure(e);
+        } else if (r && !args.assignments.isEmpty()) {
+            QFile in(args.file);
+            const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.read(kConfigFileSize) : QByteArray();
+            const EditResult edit = editExactly(bytes, args.file, args.assignments, m.productCode,
+                                                m.firmwareVersion, settings->read("company"));
+            r = edit.exitCode == Ok ? applyConfigFileBytes(m, edit.file) : FileResult::failure(edit.error);
+        }
         if (!r) std::fprintf(stderr, "%s\n", qPrintable(r.error));
-        if (!r) return false;
-        const QString edit = applyAssignments(m, args.assignments);
-        if (!edit.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(edit));
-        return edit.isEmpty();
+        return bool(r);
     };
+    // The file and the values are checked before the port opens, and again for the product found.
     if (job == Job::Write) {
         if (const QString why = checkConfigFile(args.file); !why.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(why));
             return BadFile;
         }
-        if (!openFile()) return BadFile;
+        if (!openFile(false)) return BadFile;
     }
     // The file a read saves to must be writable before the module is read.
     if (job == Job::Read) {
@@ -164,7 +176,7 @@ int run(const Options& opt, Job job) {
             loop.quit();
         } else if (job == Job::Clock) {
             engine.startClockSync();
-        } else if (job == Job::Write && !openFile()) {
+        } else if (job == Job::Write && !openFile(true)) {
             exitCode = BadFile;
             loop.quit();
         }
@@ -196,7 +208,15 @@ int run(const Options& opt, Job job) {
 
     if (exitCode == BadFile) return BadFile;
     if (exitCode != Ok) {
-        if (verifyFailed) printVerifyDifferences(engine);
+        if (verifyFailed) {
+            // The transfer itself went through: the module answered and stored something else.
+            printVerifyDifferences(engine);
+            std::fprintf(stderr, "\n%s\n",
+                         qPrintable(status.isEmpty()
+                                        ? QStringLiteral("verify: the module stored something else")
+                                        : status));
+            return Mismatch;
+        }
         // The last line always says why, also after a progress count left on its line.
         std::fprintf(stderr, "\n%s\n",
                      qPrintable(status.isEmpty() ? QStringLiteral("ERROR Communication") : status));

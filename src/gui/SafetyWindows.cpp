@@ -155,11 +155,13 @@ void SafetyWindows::showArchive() {
         m_archive->resize(520, 360);
     }
     // The customers in the archive; the one on screen first in line.
+    // Each folder shows the customer text it stands for.
     const QString current = archiveCustomerName(m_host.data().form.text(QStringLiteral("Edit2")));
     const QSignalBlocker block(m_customers);
     m_customers->clear();
-    m_customers->addItems(archiveCustomers());
-    const int at = m_customers->findText(current);
+    for (const QString& folder : archiveCustomers())
+        m_customers->addItem(archiveCustomerText(folder), folder);
+    const int at = m_customers->findData(current);
     m_customers->setCurrentIndex(at >= 0 ? at : 0);
     fillArchiveTable();
     m_archive->show();
@@ -168,7 +170,7 @@ void SafetyWindows::showArchive() {
 
 void SafetyWindows::fillArchiveTable() {
     if (!m_archiveTable) return;
-    const QString customer = m_customers->currentText();
+    const QString customer = m_customers->currentData().toString();
     QList<ArchiveEntry> entries = customer.isEmpty() ? QList<ArchiveEntry>() : listArchive(customer);
     std::reverse(entries.begin(), entries.end()); // newest first
     m_archiveTable->setRowCount(int(entries.size()));
@@ -193,8 +195,10 @@ void SafetyWindows::openArchiveEntry(int row) {
     ModuleWindow& window = m_host.window();
     ModuleData& data = m_host.data();
     // As "Megnyitás fájlból": texts from a file bring no accent warning.
+    // The entry is decoded for the product it was made with, which its name tells.
     window.rules().imageLoading = true;
-    const FileResult r = openConfigFile(data, path);
+    int product = data.productCode;
+    const FileResult r = kt::openArchiveEntry(data, path, &product);
     window.rules().imageLoading = false;
     if (!r) {
         m_host.dialogs().message(r.error);
@@ -203,6 +207,13 @@ void SafetyWindows::openArchiveEntry(int row) {
     window.contactId().selectEventRow(data.form.index(QStringLiteral("StringGrid3")));
     m_host.engine().setPanel(3, text("msgArchiveOpened", QStringLiteral("Megnyitva az archívumból: ")) +
                                     QFileInfo(path).fileName());
+    if (product != data.productCode)
+        m_host.dialogs().message(
+            text("msgArchiveOtherProduct",
+                 QStringLiteral("A bejegyzés %1 termékhez készült, az ablak %2 termékhez "
+                                "van megnyitva; a beállítások a bejegyzés termékével "
+                                "lettek beolvasva."))
+                .arg(archiveProductName(product), archiveProductName(data.productCode)));
 }
 
 bool SafetyWindows::compareWithFile(const QString& path) {

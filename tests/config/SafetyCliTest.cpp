@@ -65,7 +65,7 @@ TEST_F(SafetyCli, SetValuesComeBackThroughShowAndFollowTheWindowsRules) {
     const QByteArray before = hash(in);
     const CliRun r = cli({"set", in, "Edit2=Kiss Ferenc", "MaskEdit1=+36301234567", "SpinEdit4=45",
                           "ComboBox12=4", "CheckEgyeb1=true", "riasztas2=\"Garázs nyitva\"",
-                          "SMSst1=[true,true,false,false,false,false,false,false]",
+                          "SMSst1=[true,false,false,false,false,false,false,false]",
                           "APNNAME1=\"web.example\"", "-o", out, "--product", "74", "--firmware", "88"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(hash(in), before) << "the template is never changed";
@@ -77,10 +77,8 @@ TEST_F(SafetyCli, SetValuesComeBackThroughShowAndFollowTheWindowsRules) {
     EXPECT_EQ(c["ComboBox12"].toInt(), 4);
     EXPECT_TRUE(c["CheckEgyeb1"].toBool());
     EXPECT_EQ(c["riasztas2"].toString(), "Garázs nyitva");
-    // Recipient 2 has no phone number: the rules clear it, as in the window.
     const QJsonArray sms = c["SMSst1"].toArray();
     EXPECT_TRUE(sms[0].toBool());
-    EXPECT_FALSE(sms[1].toBool());
 
     // A typed access point name (not one of the list's items) is kept as typed.
     const CliRun d = cli({"diff", in, out, "--product", "74", "--json"});
@@ -115,16 +113,139 @@ TEST_F(SafetyCli, BadNamesAndValuesAreRefusedAndNothingIsWritten) {
         {"Edit1=123456", "Edit1"},   // four characters
         {"Label99=x", "Label99"},    // not a setting
         {"eventSmsMask=[1,2]", "eventSmsMask"},
+        // what the window refuses by not letting it be typed, chosen or clicked
+        {"ComboBox12=-1", "ComboBox12"}, // the selection cannot be taken away
+        {"ComboBox11=-1", "ComboBox11"}, // would store 0xFF: forwarding off
+        {"ComboBox11=2", "ComboBox11"},  // disabled while "SMS átírányítás" is off
+        {"KULCS1=0", "KULCS1"},          // always disabled
+        {"SMSst1=[false,true,false,false,false,false,false,false]", "SMSst1"}, // no phone number 2
+        {"MaskEdit1=\"+36 30 123\"", "MaskEdit1"},                             // outside the mask
+        {"MaskEdit1=\"36+30\"", "MaskEdit1"},
+        {"SpinEdit4=1e400", "SpinEdit4"}, // not finite
+        {"SpinEdit4=4.5", "SpinEdit4"},
+        // what the configuration cannot hold as given
+        {"Edit2=\"" + QString(40, 'K') + "\"", "Edit2"}, // the image keeps 32 characters
+        {"riasztas5=Gyors", "riasztas5"},                // the access point string overwrites it
+        {"VFESZ=31", "VFESZ"},                           // steps of 3 V
+        {"CIDbe1=13", "CIDbe1"},                         // three characters
+        {"KI1SECMIN=1", "KI1SECMIN"},                    // a display unit, not stored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment.toStdString());
         const QString out = file("refused.dat");
         const CliRun r = cli({"set", in, "SpinEdit5=20", c.assignment, "-o", out});
-        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(c.named)) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }
     EXPECT_EQ(cli({"set", in, "SpinEdit4=40"}).exitCode, 1); // no -o
+
+    // Stored per product: without the product it is a usage error; a product that stores it as off
+    // refuses it.
+    const CliRun noProduct = cli({"set", in, "ComboBox16=2", "-o", file("p.dat")});
+    EXPECT_EQ(noProduct.exitCode, 1);
+    EXPECT_TRUE(noProduct.err.contains("--product")) << noProduct.err.toStdString();
+    const CliRun off = cli({"set", in, "CheckBox16=true", "-o", file("p.dat"), "--product", "72"});
+    EXPECT_EQ(off.exitCode, 3) << off.err.toStdString();
+    EXPECT_TRUE(off.err.contains("CheckBox16")) << off.err.toStdString();
+    EXPECT_FALSE(QFile::exists(file("p.dat")));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<int> differingOffsets(const QByteArray& a, const QByteArray& b) {
+    QList<int> out;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) out << i;
+    return out;
+}
+
+TEST_F(SafetyCli, SetChangesExactlyTheBytesOfTheNamedSettings) {
+    struct Case {
+        int product;        // of the file
+        QStringList args;   // assignments and options
+        QList<int> changed; // file offsets
+    };
+    const std::vector<Case> cases{
+        // Decoded as the default product, byte 81 (RadioGroup1, CheckBox16) would be cleared.
+        {74, {"SpinEdit4=40"}, {78}},
+        // Byte 103 holds KT-ROVENS's receive level code, which another product's table would change.
+        {73, {"SpinEdit4=40"}, {78}},
+        {73, {"ComboBox16=2", "--product", "73", "--firmware", "88"}, {103}},
+        {74, {"CheckBox16=false", "--product", "74"}, {81}},
+        {74,
+         {"Edit2=Kiss", "--product", "74"},
+         {1536, 1537, 1538, 1539, 1540, 1024 + 1, 1024 + 2, 1024 + 3, 1024 + 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QString::number(c.product) + " " + c.args.join(' ')).toStdString());
+        const QString in = file(QStringLiteral("in%1.dat").arg(c.product)), out = file("out.dat");
+        if (!QFile::exists(in)) {
+            ASSERT_EQ(cli({"new", "--product", QString::number(c.product), in}).exitCode, 0);
+        }
+        const CliRun r = cli(QStringList{"set", in, "-o", out} + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray before = readAll(in), after = readAll(out);
+        EXPECT_EQ(after.size(), before.size());
+        QList<int> expected = c.changed;
+        // Offsets at or past 1024 are in the file's third section when they are image addresses.
+        for (int& o : expected)
+            if (o >= 1536) o += 768;
+        std::sort(expected.begin(), expected.end());
+        const QList<int> got = differingOffsets(before, after);
+        // Edit2's image field and customer block: only bytes whose values changed are listed.
+        for (int o : got)
+            EXPECT_TRUE(expected.contains(o)) << "offset " << o;
+        EXPECT_FALSE(got.isEmpty());
+    }
+    const QByteArray rovens = readAll(file("in73.dat"));
+    ASSERT_EQ(cli({"set", file("in73.dat"), "ComboBox16=2", "--product", "73", "--firmware", "88", "-o",
+                   file("o.dat")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(std::uint8_t(readAll(file("o.dat"))[103]), 180) << "item 2 of KT-ROVENS 8.8";
+}
+
+TEST_F(SafetyCli, DiffNeverCallsDifferentFilesEqual) {
+    const QString a = freshFile(), b = file("b.dat");
+    // Only the Contact ID event table differs: row 1 is taken into use (or out of it).
+    QByteArray bytes = readAll(a);
+    const int eventTable = 0x344000 + 768;
+    bytes[eventTable] = char(std::uint8_t(bytes[eventTable]) == 0xFF ? 1 : 0xFF);
+    {
+        QFile f(b);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const CliRun plain = cli({"diff", a, b});
+    EXPECT_EQ(plain.exitCode, 1) << plain.out.toStdString() << plain.err.toStdString();
+    EXPECT_TRUE(plain.out.startsWith("event code table: 1 byte(s) differ from 0x344000"))
+        << plain.out.toStdString();
+    const CliRun json = cli({"diff", a, b, "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonArray list = QJsonDocument::fromJson(json.out).array();
+    ASSERT_EQ(list.size(), 1) << json.out.toStdString();
+    EXPECT_EQ(list[0]["area"].toString(), "event code table");
+    EXPECT_EQ(list[0]["address"].toInt(), 0x344000);
+    // Decoded as KT-PARVINUS the row itself is named, and no area is left over.
+    const CliRun named = cli({"diff", a, b, "--product", "74"});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_TRUE(named.out.contains("(StringGrid3[1])")) << named.out.toStdString();
+    EXPECT_FALSE(named.out.contains("event code table:")) << named.out.toStdString();
+
+    // Trouble is 2, as diff(1) has it: usage, a missing or a bad file.
+    EXPECT_EQ(cli({"diff", a}).exitCode, 2);
+    EXPECT_EQ(cli({"diff", a, b, "--bogus"}).exitCode, 2);
+    EXPECT_EQ(cli({"diff", a, file("missing.dat")}).exitCode, 2);
+    {
+        QFile shortFile(file("short.dat"));
+        ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+        shortFile.write("abc");
+    }
+    EXPECT_EQ(cli({"diff", a, file("short.dat")}).exitCode, 2);
 }
 
 TEST_F(SafetyCli, DiffListsTheThreeChangedSettings) {
@@ -155,9 +276,6 @@ TEST_F(SafetyCli, DiffListsTheThreeChangedSettings) {
     EXPECT_EQ(combo["a"].toInt(), 2);
     EXPECT_EQ(combo["b"].toInt(), 4);
     EXPECT_FALSE(combo["page"].toString().isEmpty());
-
-    EXPECT_EQ(cli({"diff", a, file("missing.dat")}).exitCode, 3);
-    EXPECT_EQ(cli({"diff", a}).exitCode, 1);
 }
 
 TEST_F(SafetyCli, ArchiveListsEntriesOfOneOrEveryCustomer) {

@@ -172,6 +172,23 @@ TEST(SafetyWindows, ArchiveVerifyAndCompareInTheModuleWindow) {
     EXPECT_EQ(settings.read("VerifyWrite"), "0");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
 
+    // An entry another product made opens with that product's tables, and the window says so.
+    ModuleData rovens;
+    rovens.productCode = 73;
+    rovens.firmwareVersion = 88;
+    rovens.form.setText("Edit2", customer);
+    rovens.form.setIndex("ComboBox16", 1); // 190: item 1 for KT-ROVENS 8.8, item 4 for KT-LIN
+    EncodeImage(rovens);
+    ASSERT_TRUE(saveToArchive(rovens, ArchiveDirection::Read, QDateTime::currentDateTime().addSecs(3600)).ok);
+    window.findChild<QAction*>("Archvum1")->trigger();
+    EXPECT_EQ(tableColumn(entries, 1).value(0), "KT-ROVENS");
+    doubleClick(entries, 0);
+    EXPECT_EQ(m.form.index("ComboBox16"), 1);
+    EXPECT_EQ(m.productCode, 72);
+    ASSERT_TRUE(waitFor([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_TRUE(boxes.first().contains("KT-ROVENS") && boxes.first().contains("KT-LIN"))
+        << boxes.join(" | ").toStdString();
+
     QDir(archived).removeRecursively();
     window.hide();
 }

@@ -90,8 +90,8 @@ TEST(TextTables, MessageTableHasItsGaps) {
     QStringList keys;
     for (const TextEntry& e : hungarian)
         if (e.kind == EntryKind::Message) keys << e.control;
-    ASSERT_EQ(keys.size(), 87);
-    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 87);
+    ASSERT_EQ(keys.size(), 88);
+    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 88);
     for (int code = 0; code < kLanguageCount; ++code) {
         SCOPED_TRACE(code);
         QHash<QString, QString> messages;

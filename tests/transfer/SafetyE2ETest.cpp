@@ -85,16 +85,18 @@ TEST_F(Safety, ReadAndWriteAreArchivedAsTheyTravelled) {
     const CliResult r = cli({"read", back, "--tick-ms", "5"}, dev);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    // The "/" of the customer's name cannot make a sub-folder.
+    // The "/" of the customer's name cannot make a sub-folder: it is percent-encoded, and the listing
+    // gives the name back.
     const QList<QJsonObject> entries = archive("Kovács és Társa/Kft");
     ASSERT_EQ(entries.size(), 2) << r.err.toStdString();
-    EXPECT_EQ(entries[0]["customer"].toString(), "Kovács és Társa_Kft");
+    EXPECT_EQ(entries[0]["customer"].toString(), "Kovács és Társa/Kft");
+    EXPECT_EQ(entries[0]["folder"].toString(), "Kovács és Társa%2FKft");
     EXPECT_EQ(entries[0]["direction"].toString(), "write");
     EXPECT_EQ(entries[1]["direction"].toString(), "read");
     for (const QJsonObject& e : entries) {
         EXPECT_EQ(e["product"].toString(), "KT-PARVINUS");
         const QString path = e["file"].toString();
-        EXPECT_TRUE(path.startsWith(dir.filePath("data/KT-SETUPER/archive/Kovács és Társa_Kft/")));
+        EXPECT_TRUE(path.startsWith(dir.filePath("data/KT-SETUPER/archive/Kovács és Társa%2FKft/")));
         EXPECT_TRUE(
             QFileInfo(path).fileName().endsWith("_KT-PARVINUS_" + e["direction"].toString() + ".dat"));
         EXPECT_TRUE(r.err.contains("archived: ") || w.err.contains("archived: "));
@@ -137,7 +139,7 @@ TEST_P(Verify, ReadBackFindsAByteStoredDifferentlyThanAcknowledged) {
     const int archivedBefore = int(archive().size());
 
     const CliResult bad = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
-    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.exitCode, 5) << "the module stored something else";
     EXPECT_TRUE(bad.err.contains("Egyéb / Csöngetési idő [mp.] (SpinEdit4): 45 -> "))
         << bad.err.toStdString();
     const QStringList lines = bad.err.trimmed().split('\n');
@@ -160,7 +162,7 @@ TEST_F(Safety, BytesTheModuleKeepsForItselfAreNotCompared) {
         int exitCode;
     };
     for (const Case& c :
-         {Case{"75", "", 0}, Case{"255", "", 0}, Case{"390", "", 0}, Case{"390", "*Acme", 2}}) {
+         {Case{"75", "", 0}, Case{"255", "", 0}, Case{"390", "", 0}, Case{"390", "*Acme", 5}}) {
         SCOPED_TRACE((c.address + " " + c.company).toStdString());
         QFile::remove(settings);
         if (!c.company.isEmpty()) {

@@ -11,12 +11,14 @@
 namespace kt {
 
 struct ModuleData;
+struct FileResult;
 class SettingsStore;
 
 enum class ArchiveDirection { Read, Write };
 
 struct ArchiveEntry {
-    QString customer; // folder name
+    QString customer; // the customer text (the folder name decoded)
+    QString folder;   // the folder name
     QString path;
     QDateTime time;
     QString product;   // "KT-PARVINUS"
@@ -33,15 +35,28 @@ struct ArchiveResult {
 QString archiveRoot();
 // "Archive" is anything but "0" (missing = on).
 bool archiveEnabled(const SettingsStore& settings);
-// The customer's folder name: the text with characters a file name cannot hold (separators, control
-// characters, leading dots) replaced by "_", at most 64 characters; "unnamed" when nothing is left.
+// The customer's folder name: the trimmed text with the characters a folder name cannot hold on any
+// desktop (separators, ":*?\"<>|", control characters, a leading dot) and "%" itself percent-encoded,
+// so distinct names get distinct folders and the text comes back from the name; "unnamed" when empty.
+// A name longer than 180 bytes is cut and ends in "~" and a hash of the whole text.
 QString archiveCustomerName(const QString& customerText);
-// The product name of a product code: "KT-LIN" ... "Tarmigo", else "product<code>".
+// The customer text of a folder name (percent-decoding; folders of earlier versions, which replaced
+// such characters by "_", come back as they are named).
+QString archiveCustomerText(const QString& folderName);
+// The product name of a product code: "KT-LIN" ... "Tarmigo", else "product<code>"; and back (0 for
+// a name no product has).
 QString archiveProductName(int productCode);
+int archiveProductCode(const QString& productName);
+
+// Opens an archive entry into the window's data decoded for the product in its name (the window's
+// own product when the name carries none); the window keeps its product code. `entryProduct` gets the
+// product the entry was decoded for.
+FileResult openArchiveEntry(ModuleData& m, const QString& path, int* entryProduct = nullptr);
 
 // Saves the image as it stands (no encoding: after a read it is what the module held, after a write what
-// was sent) with the customer texts as a configuration file. Never changes `m`'s settings. An existing
-// entry of the same second gets a "-2", "-3" ... suffix instead of being replaced.
+// was sent) with the customer texts as a configuration file. Never changes `m`'s settings. Entries are
+// created exclusively: when the name of the second is taken (by this or another program), the next of
+// "-2", "-3" ... is, so no entry is ever replaced.
 ArchiveResult saveToArchive(const ModuleData& m, ArchiveDirection direction, const QDateTime& when,
                             const QString& root = archiveRoot());
 

@@ -2,10 +2,14 @@
 
 #include "module/config/ConfigFiles.h"
 #include "module/config/ImageCodec.h"
+#include "module/config/ImageTables.h"
 #include "module/config/ModuleData.h"
 #include "module/config/SettingValues.h"
 
 #include <QJsonArray>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kt {
 
@@ -16,6 +20,39 @@ constexpr int kTableRows = 256; // zone and event tables: rows 1-256 below the h
 QString rowText(const QStringList& cells) {
     return cells.join(QStringLiteral(" | "));
 }
+
+// The bits the listed differences account for, by image address.
+QHash<int, std::uint8_t> shownBits(const QList<SettingDifference>& shown) {
+    QHash<int, std::uint8_t> out;
+    QSet<QString> seen;
+    for (const SettingDifference& d : shown) {
+        const QString owner =
+            d.name.startsWith(QLatin1String("eventSmsMask")) ? QStringLiteral("eventSmsMask") : d.control;
+        if (owner.isEmpty() || seen.contains(owner)) continue;
+        seen.insert(owner);
+        for (const ImageBits& b : settingBits(owner))
+            out[b.address] |= b.mask;
+    }
+    return out;
+}
+
+struct Area {
+    const char* name;
+    int from, to; // image addresses, `to` excluded
+};
+
+// The image as the configuration file holds it, area by area; the gaps are memory no setting uses.
+constexpr Area kAreas[] = {
+    {"basic block", 0, 0x700},
+    {"memory 0x000700-0x33FFFF", 0x700, kZoneTableAddress},
+    {"zone name table", kZoneTableAddress, kEventTableAddress},
+    {"event code table", kEventTableAddress, kEventTableAddress + 0x4000},
+    {"memory 0x348000-0x34FFFF", kEventTableAddress + 0x4000, kServerBlocksAddress},
+    {"server blocks", kServerBlocksAddress, kServerBlocksAddress + 0x400},
+    {"memory 0x350400-0x35FFFF", kServerBlocksAddress + 0x400, kOwnMemoryAddress},
+    {"own-memory phone list", kOwnMemoryAddress, 0x3A0000},
+    {"memory 0x3A0000-0x3E03FF", 0x3A0000, kConfigSection1 + kConfigSection3},
+};
 
 } // namespace
 
@@ -121,15 +158,70 @@ std::unique_ptr<ModuleData> decodeForCompare(const QByteArray& image, int produc
     return m;
 }
 
+QList<AreaDifference> compareAreas(const QByteArray& fileA, const QByteArray& fileB,
+                                   const QList<SettingDifference>& shown) {
+    QByteArray a = fileA.left(kConfigFileSize), b = fileB.left(kConfigFileSize);
+    a.resize(kConfigFileSize, '\0');
+    b.resize(kConfigFileSize, '\0');
+    const QHash<int, std::uint8_t> known = shownBits(shown);
+    QList<AreaDifference> out;
+    const auto scan = [&](const QString& name, int from, int to, bool customer) {
+        AreaDifference d{name, 0, 0, 0, 0, customer};
+        for (int address = from; address < to; ++address) {
+            // File offset: section 1 is the image from 0, section 3 from 1024 after the customer blocks.
+            const int offset = customer || address < kConfigSection1 ? address : address + kConfigSection2;
+            const auto va = std::uint8_t(a[offset]), vb = std::uint8_t(b[offset]);
+            if (va == vb) continue;
+            const std::uint8_t mask = customer ? 0 : known.value(address);
+            if (((va ^ vb) & ~mask) == 0) continue;
+            if (d.count++ == 0) {
+                d.first = address;
+                d.a = va;
+                d.b = vb;
+            }
+        }
+        if (d.count) out.append(d);
+    };
+    for (const Area& area : kAreas)
+        scan(QString::fromLatin1(area.name), area.from, area.to, false);
+    // The customer blocks hold up to 127 characters of each text; a listed text accounts for its block.
+    for (int n = 2; n <= 7; ++n) {
+        const QString edit = QStringLiteral("Edit%1").arg(n);
+        if (std::any_of(shown.cbegin(), shown.cend(),
+                        [&](const SettingDifference& d) { return d.control == edit; }))
+            continue;
+        const int from = kConfigSection1 + (n - 2) * kCustomerBlock;
+        scan(QStringLiteral("customer data %1 (file)").arg(edit), from, from + kCustomerBlock, true);
+    }
+    return out;
+}
+
+QString areaLine(const AreaDifference& d) {
+    return QStringLiteral("%1: %2 byte(s) differ from %3 (0x%4 -> 0x%5)")
+        .arg(d.area)
+        .arg(d.count)
+        .arg(d.fileOffset ? QStringLiteral("file offset %1").arg(d.first)
+                          : QStringLiteral("0x%1").arg(d.first, 6, 16, QChar('0')))
+        .arg(d.a, 2, 16, QChar('0'))
+        .arg(d.b, 2, 16, QChar('0'));
+}
+
+QJsonObject areaJson(const AreaDifference& d) {
+    QJsonObject o{{"area", d.area}, {"count", d.count}, {"a", d.a}, {"b", d.b}};
+    o.insert(d.fileOffset ? QStringLiteral("fileOffset") : QStringLiteral("address"), d.first);
+    return o;
+}
+
 QList<SettingDifference> writeDifferences(const QByteArray& sent, const QByteArray& readBack,
                                           const QList<int>& mismatches, int product, int firmware,
                                           const PlaceOf& place) {
     const auto a = decodeForCompare(sent, product, firmware);
     const auto b = decodeForCompare(readBack, product, firmware);
     QList<SettingDifference> out = compareSettings(*a, *b, place);
-    if (!out.isEmpty()) return out;
+    const QHash<int, std::uint8_t> known = shownBits(out);
     for (int address : mismatches) {
         const int va = std::uint8_t(sent.at(address)), vb = std::uint8_t(readBack.at(address));
+        if (((va ^ vb) & ~known.value(address)) == 0) continue;
         SettingDifference d;
         d.name = QStringLiteral("byte 0x%1").arg(address, 6, 16, QChar('0'));
         d.a = va;

@@ -52,9 +52,30 @@ std::unique_ptr<ModuleData> openForCompare(const QString& path, int product, int
 std::unique_ptr<ModuleData> decodeForCompare(const QByteArray& image, int product, int firmware);
 
 // What a module stored differently from what a write sent: the settings whose value differs between
-// the two images; when no setting shows it, one entry per differing byte ("byte 0x0123").
+// the two images, then one entry per differing byte that none of those settings owns ("byte 0x0123"),
+// so a byte no setting shows is never hidden behind one that does.
 QList<SettingDifference> writeDifferences(const QByteArray& sent, const QByteArray& readBack,
                                           const QList<int>& mismatches, int product, int firmware,
                                           const PlaceOf& place = plainPlace);
+
+// An area of a configuration file whose bytes differ where no listed setting owns them: the Contact ID
+// tables of a product decoded without them, the server blocks, the own-memory list, the customer
+// blocks, memory no setting uses. `first` is the image address of the first such byte (for the customer
+// blocks: the offset in the file).
+struct AreaDifference {
+    QString area;     // "event code table"
+    int first = 0;    // first differing address
+    int count = 0;    // differing bytes in the area outside the listed settings
+    int a = 0, b = 0; // the two values at `first`
+    bool fileOffset = false;
+};
+
+// Compares two configuration files byte for byte (the shorter one padded with zeros) and reports every
+// area with a difference that `shown` (the setting differences already listed) does not account for.
+QList<AreaDifference> compareAreas(const QByteArray& fileA, const QByteArray& fileB,
+                                   const QList<SettingDifference>& shown);
+// "event code table: 3 bytes differ from 0x344000 (0x31 -> 0x32)"
+QString areaLine(const AreaDifference& d);
+QJsonObject areaJson(const AreaDifference& d);
 
 } // namespace kt

@@ -8,6 +8,8 @@
 #include "module/config/ImageTables.h"
 #include "module/config/ModuleData.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -733,6 +735,129 @@ void DecodeImage(ModuleData& m) {
         decodeField(m, f);
     disableRecipientsWithoutNumber(m);
     copyToDoorPhone(m);
+}
+
+} // namespace kt
+
+namespace kt {
+
+namespace {
+
+using BitsTable = QHash<QString, QList<ImageBits>>;
+
+void addBytes(BitsTable& t, const QString& control, int address, int width) {
+    for (int a = address; a < address + width; ++a)
+        t[control].append({a, 0xFF});
+}
+
+// Which control stores which bits: the plain rows of the field table, then the transforms.
+BitsTable buildBitsTable() {
+    BitsTable t;
+    QHash<QString, int> maskAddress; // recipient list -> its mask byte
+    for (const Field& f : kFields) {
+        switch (f.enc) {
+        case Enc::Flags:
+            for (const FlagBit& b : f.bits)
+                t[QString::fromLatin1(b.control)].append({f.address, std::uint8_t(1 << b.bit)});
+            break;
+        case Enc::Transform:
+            break;
+        case Enc::Mask:
+            maskAddress.insert(QString::fromLatin1(f.control), f.address);
+            addBytes(t, QString::fromLatin1(f.control), f.address, f.width);
+            break;
+        default:
+            addBytes(t, QString::fromLatin1(f.control), f.address, f.width);
+            break;
+        }
+    }
+    addBytes(t, "Edit1", 0, 4);
+    for (const Channel& c : kChannels) {
+        t[QString::fromLatin1(c.typeList)].append({c.base, 0x7F});
+        t[QString::fromLatin1(c.inversion)].append({c.base, 0x80});
+    }
+    for (const Output& o : kOutputs) {
+        const QString k = QString::number(o.n);
+        t["ComboKi" + k].append({o.flagByte, 0x11});
+        t["CheckBox2KI" + k].append({o.flagByte, 0x02});
+        t["CheckBox1KI" + k].append({o.flagByte, 0x04});
+        t["CheckBox3KI" + k].append({o.flagByte, 0x08});
+        addBytes(t, "SpinKI" + k, o.timeWord, 2);
+    }
+    t["CheckBox5KI1"].append({64, 0x20});
+    for (const char* c : {"CheckBox11", "SpinEdit1"})
+        addBytes(t, c, 70, 1);
+    addBytes(t, "SpinEdit2", 71, 2);
+    addBytes(t, "SpinEdit3", 73, 1);
+    for (const char* c : {"AUTOOPEN", "SpinEdit19"})
+        addBytes(t, c, 120, 1);
+    for (const char* c : {"AUTOCLOSE", "SpinEdit20"})
+        addBytes(t, c, 121, 1);
+    for (const char* c : {"CheckEgyeb2", "ComboBox11"})
+        addBytes(t, c, 77, 1);
+    for (const char* c : {"hkompmax", "SpinEdit6"})
+        addBytes(t, c, 82, 1);
+    for (const char* c : {"hkompmin", "SpinEdit7"})
+        addBytes(t, c, 83, 1);
+    addBytes(t, "ComboBox12", 80, 1);
+    addBytes(t, "VFESZ", 109, 1);
+    addBytes(t, "ComboBox20", 114, 1);
+    addBytes(t, "ComboBox17", 102, 1);
+    addBytes(t, "ComboBox16", 103, 1);
+    // Tables: a zone record is the zone grid's; an event record is the event grid's but its SMS mask.
+    addBytes(t, "StringGrid2", kZoneTableAddress, 0x4000);
+    for (int r = 0; r < 256; ++r) {
+        const int rec = kEventTableAddress + 64 * r;
+        addBytes(t, "StringGrid3", rec, 4);
+        addBytes(t, "eventSmsMask", rec + 4, 1);
+        addBytes(t, "StringGrid3", rec + 5, 59);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int b = kServerBlocksAddress + 256 * k;
+        const QString s = QString::number(k + 1);
+        addBytes(t, "APNNAME" + s, b + 0x00, 64);
+        addBytes(t, "USER" + s, b + 0x40, 32);
+        addBytes(t, "PASS" + s, b + 0x60, 32);
+        addBytes(t, "DNS1_" + s, b + 0x80, 16);
+        addBytes(t, "DNS2_" + s, b + 0x90, 16);
+        addBytes(t, "KULCS" + s, b + 0xA0, 16);
+        addBytes(t, "IPCIM" + s, b + 0xB0, 64);
+        addBytes(t, "IPPORT" + s, b + 0xF0, 5);
+        addBytes(t, "PROT" + s, b + 0xF5, 1);
+        addBytes(t, "UDPTCP" + s, b + 0xF6, 1);
+    }
+    // The data service strings: '"' + 63 + '","",""' + 0xFF from 640, '"UDP","' + 45 + '","53500"' +
+    // 0xFF from 400. The hidden list fills both.
+    addBytes(t, "Edit10", 640, 72);
+    addBytes(t, "Edit11", 400, 62);
+    addBytes(t, "ComboBox14", 640, 72);
+    addBytes(t, "ComboBox14", 400, 62);
+    // A number that goes empty takes its recipient bit out of the lists the encoder clears.
+    for (int k = 0; k < 8; ++k)
+        for (const char* list : kCheckedBeforeStoring)
+            t[QStringLiteral("MaskEdit%1").arg(k + 1)].append(
+                {maskAddress.value(QString::fromLatin1(list)), std::uint8_t(1 << k)});
+    return t;
+}
+
+} // namespace
+
+QList<ImageBits> settingBits(const QString& control) {
+    static const BitsTable table = buildBitsTable();
+    return table.value(control);
+}
+
+bool encodingDependsOnProduct(const QString& control) {
+    return control == QLatin1String("ComboBox16") || control == QLatin1String("CheckBox16") ||
+           control == QLatin1String("RadioGroup1");
+}
+
+bool encodingDependsOnFirmware(const QString& control, int productCode) {
+    return productCode == 73 && control == QLatin1String("ComboBox16");
+}
+
+bool settingIsWriteOnly(const QString& control) {
+    return control == QLatin1String("SpinEdit3");
 }
 
 } // namespace kt

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cmath>
+
 namespace kt {
 
 namespace {
@@ -38,8 +40,12 @@ QJsonValue parseValue(const QString& text) {
     return QJsonValue(text);
 }
 
+// A whole number a control can hold: finite and well inside the range of the integer types, so the
+// conversion below is exact (a huge or infinite JSON number is refused, not wrapped).
 bool isInteger(const QJsonValue& v) {
-    return v.isDouble() && v.toDouble() == double(qint64(v.toDouble()));
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    return std::isfinite(d) && std::fabs(d) < 1e15 && d == std::trunc(d);
 }
 
 QString outOfRange(const QString& name, const QString& value, const QString& range) {
@@ -50,8 +56,9 @@ QString applyList(FormModel& form, const Control& c, const QJsonValue& v) {
     if (isInteger(v)) {
         const qint64 i = qint64(v.toDouble());
         const qint64 last = c.items.size() - 1;
-        if (i < -1 || i > last)
-            return outOfRange(c.name, QString::number(i), QStringLiteral("-1 to %1").arg(last));
+        // The window selects items; it cannot take the selection away (-1), so neither can a script.
+        if (i < 0 || i > last)
+            return outOfRange(c.name, QString::number(i), QStringLiteral("0 to %1").arg(last));
         form.setIndex(c.name, int(i));
         return {};
     }
