@@ -2,6 +2,8 @@
 // ktsetuper-cli: the program's core without windows. Each command lives in a file of its own and
 // registers itself here; main() parses the common options and dispatches.
 
+#include "i18n/MessageKeys.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +35,7 @@ struct Command {
 
 namespace kt {
 class AsynComm32;
+class Engine;
 class Launcher;
 class SettingsStore;
 } // namespace kt
@@ -46,6 +49,15 @@ void usePortMap(AsynComm32& port, const SettingsStore& settings);
 // Runs the launcher's identification (polling at once) until a product answers or the time-out
 // passes, then closes the port. Returns the product code, 0 when no product answered.
 int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port);
+
+// The language of this run's texts: --lang CODE, else the "Language" setting, English ("1") when that
+// is unset or unknown.
+void setLanguage(const QString& code);
+const QString& language();
+// The message `key` in this run's language (see i18n::tableMessage).
+QString cliText(i18n::MessageKey key, const QString& hungarian);
+// Lets an engine's status texts and messages speak this run's language.
+void useLanguage(Engine& engine);
 
 // Registers a command; call from a static initialiser in the command's file (see KT_CLI_COMMAND).
 bool registerCommand(const Command& cmd);

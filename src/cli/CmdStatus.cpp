@@ -65,7 +65,7 @@ int runStatus(const Options& opt) {
     e.blockIndex = 0;
     e.readBank = 2;
     e.currentCommand = 5;
-    s.failure = QStringLiteral("no status record from the module");
+    s.failure = cliText("msgCliNoStatus", QStringLiteral("nem jött állapotrekord a modultól"));
     const int r = s.run();
     // Closing the window: polling ends.
     e.currentCommand = 0;
@@ -98,7 +98,9 @@ int runMonitor(const Options& opt) {
         if (stopping) {
             if (e.currentCommand == 0) s.finish(Ok);
         } else if (e.currentCommand == 82) {
-            std::fprintf(stderr, "monitoring (interrupt to stop)\n");
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(cliText("msgCliMonitoring",
+                                            QStringLiteral("monitorozás (megszakítással leállítható)"))));
             s.pauseWatchdog();
             watchOn.stop();
         }
@@ -109,7 +111,8 @@ int runMonitor(const Options& opt) {
         // Monitor off (81) in either mode; wait a moment for its answer.
         stopping = true;
         e.currentCommand = 81;
-        s.failure = QStringLiteral("the module did not confirm monitor off");
+        s.failure =
+            cliText("msgCliMonitorOffNoAck", QStringLiteral("a modul nem igazolta a monitor kikapcsolását"));
         s.keepAlive();
         watchOn.setInterval(20);
         watchOn.start();
@@ -121,7 +124,7 @@ int runMonitor(const Options& opt) {
     } else {
         e.currentCommand = 80;
     }
-    s.failure = QStringLiteral("the module did not switch monitoring on");
+    s.failure = cliText("msgCliMonitorOnNoAck", QStringLiteral("a modul nem kapcsolta be a monitorozást"));
     return s.run();
 }
 

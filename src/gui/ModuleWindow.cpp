@@ -551,7 +551,7 @@ void ModuleWindow::setEngine(Engine* engine) {
     EditingRules* rules = m_rules.get();
     engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
     // The rules speak the language of the engine's message table.
-    const auto translate = [engine](const char* key, const QString& hungarian) {
+    const auto translate = [engine](i18n::MessageKey key, const QString& hungarian) {
         return engine->msg(key, hungarian);
     };
     m_rules->translate = translate;

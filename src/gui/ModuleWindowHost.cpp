@@ -6,8 +6,8 @@
 #include "gui/ModuleWindow.h"
 #include "gui/QtDialogs.h"
 #include "gui/SafetyWindows.h"
-#include "gui/VoiceFirmwareActions.h"
 #include "gui/SideWindows.h"
+#include "gui/VoiceFirmwareActions.h"
 #include "i18n/Localisation.h"
 #include "link/AsynComm32.h"
 #include "module/config/HandOver.h"
@@ -49,7 +49,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     m_engine = std::make_unique<Engine>(m_data, *m_port, m_settings, *m_dialogs);
     // Every message is read from the current language's table at the moment it is shown.
     i18n::Localisation* lang = m_localisation.get();
-    m_engine->translate = [lang](const char* key, const QString& hungarian) {
+    m_engine->translate = [lang](i18n::MessageKey key, const QString& hungarian) {
         return lang->message(key, hungarian);
     };
     bindImageCodec(*m_engine);

@@ -72,7 +72,7 @@ MonitorWindow::~MonitorWindow() {
     if (m_socket) m_socket->abort();
 }
 
-QString MonitorWindow::msg(const char* key, const QString& hungarian) const {
+QString MonitorWindow::msg(i18n::MessageKey key, const QString& hungarian) const {
     return m_engine.msg(key, hungarian);
 }
 

@@ -17,10 +17,11 @@
 // handlers of the editing rules.
 
 #include "form/FormModel.h"
+#include "i18n/MessageKeys.h"
 #include "module/engine/CommandTable.h"
 #include "module/engine/Firmware.h"
-#include "module/engine/Voice.h"
 #include "module/engine/Maintenance.h"
+#include "module/engine/Voice.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -82,7 +83,7 @@ public:
     int blinkCounter = 0;
     VoiceUpload voice;         // voice message upload (1000, 1001)
     FirmwareDownload firmware; // firmware download (1099..1102) and the firmware window's model
-    MaintenanceState maint; // maintenance functions and their windows (Maintenance.h)
+    MaintenanceState maint;    // maintenance functions and their windows (Maintenance.h)
 
     // --- event log and signal history (EventLog.cpp) ---
     int eventRecordNumber = 4; // number sent in the next record request
@@ -107,7 +108,7 @@ public:
     std::function<void()> beforeEncode;             // the page-show handlers of the settings pages
     std::function<void()> versionGating;            // the firmware gating, after each version answer
     std::function<int(int product)> newestFirmware; // version of the stored firmware image
-    std::function<QString(const char* key, const QString& hungarian)> translate; // message table
+    std::function<QString(i18n::MessageKey key, const QString& hungarian)> translate; // message table
 
     ModuleData& module() { return m_module; }
     CommPort& port() { return m_port; }
@@ -180,7 +181,7 @@ public:
     // Status bar panel 0..4 of the module window.
     void setPanel(int panel, const QString& text);
     QString panel(int panel) const;
-    QString msg(const char* key, const QString& hungarian) const;
+    QString msg(i18n::MessageKey key, const QString& hungarian) const;
 
     // Progress bar kijelzo and the door-phone gauge: both get the range and position; the gauge is
     // shown only when asked (a read leaves showing it to the door-phone window).
