@@ -3,6 +3,7 @@
 //   monitor [--at]     the module's monitor text on stdout until interrupted; then monitor off (81)
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
+#include "i18n/TextTable.h"
 #include "module/config/Encodings.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
@@ -19,6 +20,19 @@ namespace {
 
 constexpr int kMonitorOffWaitMs = 3000;
 
+// A message table text given in Hungarian, in this run's language (English where that language has no
+// text for it; the Hungarian text where it is not a message table text).
+QString inLanguage(const QString& hungarian) {
+    QString key;
+    for (const i18n::TextEntry& e : i18n::textTable(QStringLiteral("0")))
+        if (e.kind == i18n::EntryKind::Message && e.text == hungarian) key = e.control;
+    if (key.isEmpty()) return hungarian;
+    for (const QString& code : {language(), QStringLiteral("1")})
+        for (const i18n::TextEntry& e : i18n::textTable(code))
+            if (e.kind == i18n::EntryKind::Message && e.control == key && !e.text.isEmpty()) return e.text;
+    return hungarian;
+}
+
 QJsonObject statusJson(const Engine& e) {
     const auto& r = e.statusBuffer;
     const auto bit = [&r](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
@@ -27,9 +41,9 @@ QJsonObject statusJson(const Engine& e) {
     return QJsonObject{
         {"inputs", QJsonArray{bit(0, 0), bit(0, 1), bit(0, 2), bit(0, 3)}},
         {"network", r[1]},
-        {"networkText", statusNetworkText(r[1])},
+        {"networkText", inLanguage(statusNetworkText(r[1]))},
         {"gsmState", r[2]},
-        {"gsmStateText", statusGsmStateText(r[2])},
+        {"gsmStateText", inLanguage(statusGsmStateText(r[2]))},
         {"signal", r[3]},
         {"temperature", (r[9] & 0x80) ? -magnitude : magnitude},
         {"gsmTime", hhmm.left(2) + ":" + hhmm.mid(2, 2)},

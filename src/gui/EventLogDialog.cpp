@@ -82,6 +82,7 @@ SideDialog* createEventLogDialog(EventLogWindow& logic, Engine& engine, Settings
     title->setFont(bold);
     root->addWidget(title);
     // The window's caption is the menu item's, as its title label.
+    if (!f.caption("Label1").isEmpty()) d->setWindowTitle(f.caption("Label1"));
     QObject::connect(&f, &FormModel::changed, d, [d, &f](const QString& n) {
         if (n == QLatin1String("Label1") && !f.caption("Label1").isEmpty())
             d->setWindowTitle(f.caption("Label1"));

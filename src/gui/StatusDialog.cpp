@@ -25,7 +25,8 @@ namespace {
 // dash where the product lacks the source.
 void paintIndicator(QLabel* l, const Control& c, const FormModel& f) {
     l->setAlignment(Qt::AlignCenter);
-    l->setFixedSize(44, 22);
+    l->setFixedHeight(22);
+    l->setMinimumWidth(44); // wider where the language's on/off word needs it
     l->setVisible(c.visible);
     if (!c.enabled) {
         l->setText(QStringLiteral("–"));

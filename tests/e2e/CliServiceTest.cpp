@@ -180,7 +180,8 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
                              "JAMMER DETECT",
                              "JAMMER END",
                              "Roaming",
-                             "Fault:5"};
+                             "Fault:5",
+                             "Tamper"};
     struct Case {
         const char* lang;    // --lang, or "" for none
         const char* setting; // the "Language" setting, or nullptr for none
@@ -198,13 +199,15 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
                                "GSM logged", "Registered on roaming network"}}) {
         SCOPED_TRACE(std::string("--lang ") + c.lang + " setting " + (c.setting ? c.setting : "none"));
         lang = c.lang;
-        {
+        // Set before each run: a first start of the program stores "Language" when it finds none.
+        const auto setting = [this, &c] {
             QSettings ini(dir.filePath("kt.ini"), QSettings::IniFormat);
             if (c.setting)
                 ini.setValue("Language", c.setting);
             else
                 ini.remove("Language");
-        }
+        };
+        setting();
         const QStringList lines = exportLines(&err);
         ASSERT_EQ(lines.size(), hungarian.size());
         EXPECT_EQ(lines[0], c.header);
@@ -215,6 +218,7 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
                 if (text.isEmpty() || same.contains(text)) continue;
                 EXPECT_NE(text, hungarian[i].section(';', column, column)) << "line " << i;
             }
+        setting();
         const QJsonObject status = statusOf();
         EXPECT_EQ(status["networkText"].toString(), c.network);
         EXPECT_NE(status["gsmStateText"].toString(), hungarianStatus["gsmStateText"].toString());

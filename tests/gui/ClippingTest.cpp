@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -201,8 +202,9 @@ QHash<QString, QString> visibleTexts(QWidget* root) {
         if (!text.trimmed().isEmpty()) out.insert(key, text);
     };
     put(id(root, "title"), root->windowTitle());
+    // Status bar texts are messages of the moment: they stay in the language they were shown in.
     for (QLabel* l : root->findChildren<QLabel*>())
-        if (l->isVisible()) put(id(l, "label"), l->text());
+        if (l->isVisible() && !inStatusBar(l)) put(id(l, "label"), l->text());
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
         if (b->isVisible()) put(id(b, "button"), b->text());
     for (QGroupBox* g : root->findChildren<QGroupBox*>())
@@ -239,13 +241,41 @@ QHash<QString, QString> visibleTexts(QWidget* root) {
     return out;
 }
 
-// Texts that read the same in Hungarian and English: names, abbreviations, units and numbers.
-bool sameInBothLanguages(const QString& text) {
+// Texts that read the same in Hungarian and English: names, abbreviations, units and numbers; the
+// language names; data (ports, phone book names, paths); and the design's own English texts and the
+// output mode items that stay Hungarian in every language.
+bool sameInBothLanguages(const QString& text, const QString& dataDir) {
+    static const QSet<QString> same{"Anti-Jammer",
+                                    "SMS test",
+                                    "Reset GSM",
+                                    "IMEI number",
+                                    "GSM check",
+                                    "Stop",
+                                    "SMS end",
+                                    "PSTN send",
+                                    "Open/Close",
+                                    "Download Start",
+                                    "COM ERROR",
+                                    "Bluetooth",
+                                    "SMSk",
+                                    "MESS1",
+                                    "Firmware download memory and FPGA",
+                                    "GSM hiba",
+                                    "Send AT",
+                                    "Export CSV",
+                                    "Open CSV",
+                                    "PSTN Hiba",
+                                    "Voice menu download disabled",
+                                    "Voice menu / no code"};
+    static const QRegularExpression data(QStringLiteral("^(?:KT-[A-Z]+|Phone\\d+|COM\\d+.*|version: .*)$"));
+    if (same.contains(text) || data.match(text).hasMatch() || text.contains(dataDir)) return true;
+    if (kt::i18n::languageCaptions().contains(text) || kt::i18n::doorPhoneLanguageCaptions().contains(text))
+        return true;
     static const QRegularExpression words(QStringLiteral(
-        R"(\b(?:GSM|GPRS|SMS|SIM|PIN|CID|ContactID|Contact ID|PSTN|DTMF|IMEI|OUT\d*|IN\d*|COM|USB|"
-                       R"(AT|OK|ID|PC|CSV|WAV|TXT|FPGA|LED|NC|NO|SLIC|MONO|BI|Tamper|Monitor|Roaming|"
-                       R"(Firmware|Jammer|Send AT|SMS end|Export CSV|Open CSV|Voice MENU|Connect|"
-                       R"(KT-SETUPER|ktsetuper|Q\d+|T\d+|KT\d+|TL\d+|SIM\d+|Sec|Min|mV|V|ms|s)\b)"));
+        "\\b(?:GSM|GPRS|SMS|SIM|PIN|CID|ContactID|Contact "
+        "ID|PSTN|DTMF|IMEI|OUT\\d*|IN\\d*|COM|USB|AT|OK|ID|PC|"
+        "CSV|WAV|TXT|FPGA|LED|NC|NO|SLIC|MONO|BI|Tamper|Monitor|Roaming|Firmware|Jammer|Connect|KT-SETUPER|"
+        "dBi|Sec|Min|mV|V|ms|s)\\b"));
     QString rest = text;
     rest.remove(words);
     return !rest.contains(QRegularExpression(QStringLiteral("[^\\W\\d_]{2,}")));
@@ -282,7 +312,7 @@ TEST(Languages, NothingLeftInHungarianInEnglish) {
             const QHash<QString, QString> english = visibleTexts(window);
             QStringList left;
             for (auto it = english.cbegin(); it != english.cend(); ++it)
-                if (hungarian.value(it.key()) == it.value() && !sameInBothLanguages(it.value()))
+                if (hungarian.value(it.key()) == it.value() && !sameInBothLanguages(it.value(), dir.path()))
                     left << QStringLiteral("%1 \"%2\"").arg(it.key().section('@', 0, 0), it.value());
             left.sort();
             EXPECT_TRUE(left.isEmpty())

@@ -4,6 +4,7 @@
 // in every language.
 #include "i18n/MessageKeys.h"
 #include "i18n/Languages.h"
+#include "i18n/Localisation.h"
 #include "i18n/TextTable.h"
 
 #include <QDirIterator>
@@ -94,6 +95,15 @@ TEST(MessageKeys, OwnTextsExistInEveryLanguage) {
                 << k;
         }
     }
+}
+
+// Texts outside the windows (the command line) read one language's table; what it lacks or leaves
+// empty comes from English.
+TEST(MessageKeys, TableMessageFallsBackToEnglish) {
+    EXPECT_EQ(tableMessage("2", "msgGsmLogged", "GSM feljelentkezve"), "GSM angemeldet");
+    EXPECT_EQ(tableMessage("3", "msgGsmErrorNone", "Nincs hiba."), "No error.");      // empty in Slovak
+    EXPECT_EQ(tableMessage("5", "msgGsmLogged", "GSM feljelentkezve"), "GSM logged"); // Slovenian lacks it
+    EXPECT_EQ(tableMessage("0", "msgGsmLogged", "x"), "GSM feljelentkezve");
 }
 
 // A key is checked while compiling: this compiles only because the literal is listed.
