@@ -2,6 +2,8 @@
 // ktsetuper-cli: the program's core without windows. Each command lives in a file of its own and
 // registers itself here; main() parses the common options and dispatches.
 
+#include "i18n/MessageKeys.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,7 @@ struct Command {
 
 namespace kt {
 class AsynComm32;
+class Engine;
 class Launcher;
 class SettingsStore;
 } // namespace kt
@@ -69,6 +72,15 @@ inline constexpr const char* kVoiceFormatText = "PCM WAV, 8000 Hz, 8 bit, mono";
 
 // Calls `handler` (on the event loop of `context`) on SIGINT or SIGTERM, once per signal.
 void onInterrupt(QObject* context, std::function<void()> handler);
+
+// The language of this run's texts: --lang CODE, else the "Language" setting, English ("1") when that
+// is unset or unknown.
+void setLanguage(const QString& code);
+const QString& language();
+// The message `key` in this run's language (see i18n::tableMessage).
+QString cliText(i18n::MessageKey key, const QString& hungarian);
+// Lets an engine's status texts and messages speak this run's language.
+void useLanguage(Engine& engine);
 
 // Registers a command; call from a static initialiser in the command's file (see KT_CLI_COMMAND).
 bool registerCommand(const Command& cmd);

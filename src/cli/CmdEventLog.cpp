@@ -66,7 +66,8 @@ int runLog(const Options& opt) {
         if (name != "StringGrid1" || records() == shown) return;
         shown = records();
         s.keepAlive();
-        std::fprintf(stderr, "\r%d records", shown);
+        std::fprintf(stderr, "\r%s",
+                     qPrintable(cliText("msgCliRecords", QStringLiteral("%1 bejegyzés")).arg(shown)));
         if (args.limit > 0 && records() >= args.limit && e.currentCommand != 0) {
             stopEventLogRead(e);
             s.finish(Ok);
@@ -74,16 +75,18 @@ int runLog(const Options& opt) {
     });
     QObject::connect(&e, &Engine::eventLogFinished, [&s] { s.finish(Ok); });
     startEventLogRead(e);
-    s.failure = QStringLiteral("\nthe module stopped answering the event log requests");
+    s.failure = "\n" + cliText("msgCliLogStopped",
+                               QStringLiteral("a modul nem válaszol tovább a napló lekérdezéseire"));
     const int r = s.run();
     e.currentCommand = 0;
     if (r != Ok) return r;
     // The last answer may carry records beyond the limit.
     if (args.limit > 0 && records() > args.limit) w.setRowCount("StringGrid1", args.limit + 1);
-    std::fprintf(stderr, "\r%d records\n", records());
+    std::fprintf(stderr, "\r%s\n",
+                 qPrintable(cliText("msgCliRecords", QStringLiteral("%1 bejegyzés")).arg(records())));
     QString error;
     const QString header =
-        eventLogHeaderLine([&e](const char* k, const QString& hu) { return e.msg(k, hu); });
+        eventLogHeaderLine([&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); });
     if (!exportEventLog(w, args.file, header, &error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(error));
         return BadFile;
@@ -107,15 +110,21 @@ int runHistory(const Options& opt) {
     Engine& e = s.engine();
     QObject::connect(&e, &Engine::historyPointsAdded, [&](int) {
         s.keepAlive();
-        std::fprintf(stderr, "\r%lld samples", static_cast<long long>(e.historyPoints.size()));
+        std::fprintf(
+            stderr, "\r%s",
+            qPrintable(cliText("msgCliSamples", QStringLiteral("%1 minta")).arg(e.historyPoints.size())));
     });
     QObject::connect(&e, &Engine::historyFinished, [&s] { s.finish(Ok); });
     startHistoryRead(e);
-    s.failure = QStringLiteral("\nthe module stopped answering the signal history requests");
+    s.failure =
+        "\n" + cliText("msgCliHistoryStopped",
+                       QStringLiteral("a modul nem válaszol tovább a térerő-történet lekérdezéseire"));
     const int r = s.run();
     e.currentCommand = 0;
     if (r != Ok) return r;
-    std::fprintf(stderr, "\r%lld samples\n", static_cast<long long>(e.historyPoints.size()));
+    std::fprintf(
+        stderr, "\r%s\n",
+        qPrintable(cliText("msgCliSamples", QStringLiteral("%1 minta")).arg(e.historyPoints.size())));
     QByteArray out;
     for (qsizetype i = 0; i < e.historyPoints.size(); ++i)
         out += QByteArray::number(i) + ';' + QByteArray::number(e.historyPoints[i].value) + '\n';
@@ -143,7 +152,7 @@ int runErase(const Options& opt) {
         QTimer::singleShot(200, [&s, ok] { s.finish(ok ? Ok : NoModule); });
     });
     startEventLogErase(e);
-    s.failure = QStringLiteral("the module did not acknowledge the erase");
+    s.failure = cliText("msgCliEraseNoAck", QStringLiteral("a modul nem nyugtázta a törlést"));
     return s.run();
 }
 

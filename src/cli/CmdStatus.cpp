@@ -4,6 +4,7 @@
 //                      with --at the GSM chip is passed through and the lines of stdin are sent to it
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
+#include "i18n/TextTable.h"
 #include "module/config/Encodings.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
@@ -22,6 +23,19 @@ namespace {
 
 constexpr int kMonitorOffWaitMs = 3000;
 
+// A message table text given in Hungarian, in this run's language (English where that language has no
+// text for it; the Hungarian text where it is not a message table text).
+QString inLanguage(const QString& hungarian) {
+    QString key;
+    for (const i18n::TextEntry& e : i18n::textTable(QStringLiteral("0")))
+        if (e.kind == i18n::EntryKind::Message && e.text == hungarian) key = e.control;
+    if (key.isEmpty()) return hungarian;
+    for (const QString& code : {language(), QStringLiteral("1")})
+        for (const i18n::TextEntry& e : i18n::textTable(code))
+            if (e.kind == i18n::EntryKind::Message && e.control == key && !e.text.isEmpty()) return e.text;
+    return hungarian;
+}
+
 QJsonObject statusJson(const Engine& e) {
     const auto& r = e.statusBuffer;
     const auto bit = [&r](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
@@ -30,9 +44,9 @@ QJsonObject statusJson(const Engine& e) {
     return QJsonObject{
         {"inputs", QJsonArray{bit(0, 0), bit(0, 1), bit(0, 2), bit(0, 3)}},
         {"network", r[1]},
-        {"networkText", statusNetworkText(r[1])},
+        {"networkText", inLanguage(statusNetworkText(r[1]))},
         {"gsmState", r[2]},
-        {"gsmStateText", statusGsmStateText(r[2])},
+        {"gsmStateText", inLanguage(statusGsmStateText(r[2]))},
         {"signal", r[3]},
         {"temperature", (r[9] & 0x80) ? -magnitude : magnitude},
         {"gsmTime", hhmm.left(2) + ":" + hhmm.mid(2, 2)},
@@ -68,7 +82,7 @@ int runStatus(const Options& opt) {
     e.blockIndex = 0;
     e.readBank = 2;
     e.currentCommand = 5;
-    s.failure = QStringLiteral("no status record from the module");
+    s.failure = cliText("msgCliNoStatus", QStringLiteral("nem jött állapotrekord a modultól"));
     const int r = s.run();
     // Closing the window: polling ends.
     e.currentCommand = 0;
@@ -101,7 +115,9 @@ int runMonitor(const Options& opt) {
         if (stopping) {
             if (e.currentCommand == 0) s.finish(Ok);
         } else if (e.currentCommand == 82) {
-            std::fprintf(stderr, "monitoring (interrupt to stop)\n");
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(cliText("msgCliMonitoring",
+                                            QStringLiteral("monitorozás (megszakítással leállítható)"))));
             s.pauseWatchdog();
             watchOn.stop();
         }
@@ -112,7 +128,8 @@ int runMonitor(const Options& opt) {
         // Monitor off (81) in either mode; wait a moment for its answer.
         stopping = true;
         e.currentCommand = 81;
-        s.failure = QStringLiteral("the module did not confirm monitor off");
+        s.failure =
+            cliText("msgCliMonitorOffNoAck", QStringLiteral("a modul nem igazolta a monitor kikapcsolását"));
         s.keepAlive();
         watchOn.setInterval(20);
         watchOn.start();
@@ -145,7 +162,7 @@ int runMonitor(const Options& opt) {
     } else {
         e.currentCommand = 80;
     }
-    s.failure = QStringLiteral("the module did not switch monitoring on");
+    s.failure = cliText("msgCliMonitorOnNoAck", QStringLiteral("a modul nem kapcsolta be a monitorozást"));
     return s.run();
 }
 

@@ -126,7 +126,9 @@ int run(const Options& opt, Job job) {
         product = identifyModule(opt, launcher, port, &lowRate);
     }
     if (product == 0) {
-        std::fprintf(stderr, "no module answered on %s%s\n", qPrintable(shortPortName(port.deviceName())),
+        std::fprintf(stderr, "%s%s\n",
+                     qPrintable(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
+                                    .arg(shortPortName(port.deviceName()))),
                      port.lastError().isEmpty() ? "" : qPrintable(": " + port.lastError()));
         return NoModule;
     }
@@ -140,6 +142,7 @@ int run(const Options& opt, Job job) {
     m.company = settings->read("company");
     m.brandWriteAllowed = m.company.startsWith('*');
     Engine engine(m, port, *settings, dialogs);
+    useLanguage(engine);
     bindImageCodec(engine);
     engine.portOverride = port.deviceName();
     engine.gpsRate = lowRate;

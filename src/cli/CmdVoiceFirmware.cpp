@@ -70,14 +70,15 @@ struct Session {
             product = identifyModule(opt, launcher, port, &lowRate);
         }
         if (product == 0)
-            return fail(NoModule, QStringLiteral("no module answered on %1%2")
-                                      .arg(shortPortName(port.deviceName()),
-                                           port.lastError().isEmpty() ? QString() : ": " + port.lastError()));
+            return fail(NoModule, cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
+                                          .arg(shortPortName(port.deviceName())) +
+                                      (port.lastError().isEmpty() ? QString() : ": " + port.lastError()));
         std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
         m.productCode = product;
         m.pendingAction = 255;
         m.confirmationsOff = true;
         engine = std::make_unique<Engine>(m, port, *settings, dialogs);
+        useLanguage(*engine);
         engine->portOverride = port.deviceName();
         engine->gpsRate = lowRate;
         engine->deviceSetting = settings->read("Device");

@@ -43,7 +43,9 @@ int ModuleSession::connect() {
         product = identifyModule(m_opt, launcher, *m_port, &lowRate);
     }
     if (product == 0) {
-        std::fprintf(stderr, "no module answered on %s%s\n", qPrintable(shortPortName(m_port->deviceName())),
+        std::fprintf(stderr, "%s%s\n",
+                     qPrintable(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
+                                    .arg(shortPortName(m_port->deviceName()))),
                      m_port->lastError().isEmpty() ? "" : qPrintable(": " + m_port->lastError()));
         return NoModule;
     }
@@ -53,6 +55,7 @@ int ModuleSession::connect() {
     m.pendingAction = 255;
     m.confirmationsOff = true;
     m_engine = std::make_unique<Engine>(m, *m_port, *m_settings, *m_dialogs);
+    useLanguage(*m_engine);
     m_engine->portOverride = m_port->deviceName();
     m_engine->gpsRate = lowRate;
     m_engine->deviceSetting = m_settings->read("Device");
@@ -61,7 +64,7 @@ int ModuleSession::connect() {
     QObject::connect(m_engine.get(), &Engine::versionReceived, &m_loop, [this] { finish(Ok); });
     m_engine->startTimers();
     m_engine->startVersionQuery();
-    failure = QStringLiteral("no answer to the version query");
+    failure = cliText("msgCliNoVersion", QStringLiteral("nem jött válasz a verziólekérdezésre"));
     const int r = run();
     QObject::disconnect(m_engine.get(), &Engine::versionReceived, &m_loop, nullptr);
     return r;

@@ -1,5 +1,8 @@
 #include "cli/Cli.h"
 #include "form/Settings.h"
+#include "i18n/Languages.h"
+#include "i18n/Localisation.h"
+#include "module/engine/Engine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +22,28 @@ bool registerCommand(const Command& cmd) {
 
 const QList<Command>& commands() {
     return registry();
+}
+
+static QString& languageCode() {
+    static QString code = QStringLiteral("1");
+    return code;
+}
+
+void setLanguage(const QString& code) {
+    languageCode() = i18n::isLanguageCode(code) ? code : QStringLiteral("1");
+}
+
+const QString& language() {
+    return languageCode();
+}
+
+QString cliText(i18n::MessageKey key, const QString& hungarian) {
+    return i18n::tableMessage(language(), key, hungarian);
+}
+
+void useLanguage(Engine& engine) {
+    i18n::applyTableToLiveModels(language());
+    engine.translate = [](i18n::MessageKey key, const QString& hungarian) { return cliText(key, hungarian); };
 }
 
 } // namespace kt::cli
@@ -41,7 +66,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption timeoutOpt("timeout", "Seconds to wait for a module (default 10).", "S");
     const QCommandLineOption settingsOpt("settings", "Settings file to use instead of the user's.", "FILE");
     const QCommandLineOption startDirOpt("start-dir", "Folder of the program's own files.", "DIR");
-    parser.addOptions({portOpt, timeoutOpt, settingsOpt, startDirOpt});
+    const QCommandLineOption langOpt(
+        "lang", "Language of this run's texts, 0-8 (default: the Language setting).", "CODE");
+    parser.addOptions({portOpt, timeoutOpt, settingsOpt, startDirOpt, langOpt});
     parser.addPositionalArgument("command", "The command to run.");
     // Options after the command name belong to the command (its own args).
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -57,11 +84,25 @@ int main(int argc, char** argv) {
     opt.settingsFile = parser.value(settingsOpt);
     // The program's own files never land in whatever folder the command happens to run in.
     opt.startDir = parser.isSet(startDirOpt) ? parser.value(startDirOpt) : kt::defaultStartDir();
+    if (parser.isSet(langOpt)) {
+        if (!kt::i18n::isLanguageCode(parser.value(langOpt))) {
+            std::fprintf(
+                stderr, "%s\n",
+                qPrintable(cliText("msgCliBadLanguage", QStringLiteral("hibás --lang érték (0-8): %1"))
+                               .arg(parser.value(langOpt))));
+            return Usage;
+        }
+        setLanguage(parser.value(langOpt));
+    } else {
+        setLanguage(openSettings(opt)->read(QStringLiteral("Language")));
+    }
     if (parser.isSet(timeoutOpt)) {
         bool ok = false;
         opt.timeoutSeconds = parser.value(timeoutOpt).toDouble(&ok);
         if (!ok || opt.timeoutSeconds <= 0) {
-            std::fprintf(stderr, "bad --timeout value: %s\n", qPrintable(parser.value(timeoutOpt)));
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(cliText("msgCliBadTimeout", QStringLiteral("hibás --timeout érték: %1"))
+                                        .arg(parser.value(timeoutOpt))));
             return Usage;
         }
     }
@@ -69,6 +110,9 @@ int main(int argc, char** argv) {
     for (const auto& c : commands()) {
         if (c.name == pos.first()) return c.run(opt);
     }
-    std::fprintf(stderr, "unknown command: %s\n", qPrintable(pos.first()));
+    std::fprintf(
+        stderr, "%s\n",
+        qPrintable(
+            cliText("msgCliUnknownCommand", QStringLiteral("ismeretlen parancs: %1")).arg(pos.first())));
     return Usage;
 }

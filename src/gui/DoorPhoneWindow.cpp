@@ -68,14 +68,14 @@ DoorPhoneWindow::DoorPhoneWindow(ModuleData& data, DoorPhone& logic, QWidget* pa
     head->addWidget(product);
     head->addStretch(1);
     auto* language = make("ComboBox4");
-    auto* languageLabel = new QLabel(QStringLiteral("Nyelv (Language):"));
+    auto* languageLabel = qobject_cast<QLabel*>(make("Label7"));
     languageLabel->setBuddy(language);
     head->addWidget(languageLabel);
     head->addWidget(language);
     root->addLayout(head);
 
     // The four apartments, main and backup number side by side.
-    auto* numbers = frame(QStringLiteral("Kaputelefon telefonszámok beállítása"));
+    auto* numbers = qobject_cast<QGroupBox*>(make("GroupBox1"));
     auto* grid = new QGridLayout(numbers);
     for (int a = 0; a < 4; ++a) {
         const QString main = QStringLiteral("MaskEdit%1").arg(2 * a + 1);

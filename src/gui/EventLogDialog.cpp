@@ -81,6 +81,12 @@ SideDialog* createEventLogDialog(EventLogWindow& logic, Engine& engine, Settings
     bold.setBold(true);
     title->setFont(bold);
     root->addWidget(title);
+    // The window's caption is the menu item's, as its title label.
+    if (!f.caption("Label1").isEmpty()) d->setWindowTitle(f.caption("Label1"));
+    QObject::connect(&f, &FormModel::changed, d, [d, &f](const QString& n) {
+        if (n == QLatin1String("Label1") && !f.caption("Label1").isEmpty())
+            d->setWindowTitle(f.caption("Label1"));
+    });
 
     auto* table = new QTableView(d);
     auto* model = new EventGridModel(f, table);

@@ -27,7 +27,7 @@ FirmwareWindowView::FirmwareWindowView(FirmwareWindow& logic, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"})
         column->addWidget(createWidget(f, name, this));
-    auto* progressLabel = new QLabel(QStringLiteral("Folyamat:"), this);
+    auto* progressLabel = qobject_cast<QLabel*>(createWidget(f, "Label7", this));
     QWidget* progress = createWidget(f, "ProgressBar1", this);
     progressLabel->setBuddy(progress);
     auto* progressRow = new QHBoxLayout;

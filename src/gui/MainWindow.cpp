@@ -204,7 +204,7 @@ Windows::Windows(Launcher& launcher, SettingsStore& settings,
     dp.mainLanguageIndex = [&launcher] { return launcher.form().index("ComboBox4"); };
     dp.mainLanguageText = [&launcher] { return launcher.form().currentText("ComboBox4"); };
     dp.commandActive = [engine] { return engine->currentCommand != 0; };
-    dp.translate = [engine](const char* key, const QString& hungarian) {
+    dp.translate = [engine](i18n::MessageKey key, const QString& hungarian) {
         return engine->msg(key, hungarian);
     };
     connect(m_doorPhone.get(), &DoorPhoneWindow::closed, this, [this, end] {

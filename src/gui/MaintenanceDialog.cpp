@@ -19,9 +19,13 @@ namespace kt::gui {
 SideDialog* createMaintenanceDialog(MaintenanceWindow& logic, Engine& engine) {
     FormModel& f = logic.form();
     auto* d = new SideDialog("TQ7Form6", nullptr, false);
-    d->setWindowTitle(QStringLiteral("Karb"));
     auto* root = new QVBoxLayout(d);
     auto* title = qobject_cast<QLabel*>(createWidget(f, "Label1", d));
+    // Until an opening sets it, the caption is the title label's text (the menu item's, in the language).
+    d->setWindowTitle(f.caption("Label1"));
+    QObject::connect(&f, &FormModel::changed, d, [d, &f](const QString& n) {
+        if (n == QLatin1String("Label1")) d->setWindowTitle(f.caption("Label1"));
+    });
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);

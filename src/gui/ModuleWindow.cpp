@@ -95,6 +95,18 @@ ModuleWindow::ModuleWindow(ModuleData& data, Dialogs& dialogs, SettingsStore* se
     m_rules = std::make_unique<EditingRules>(m_data, m_dialogs, m_settings);
     m_contactId = std::make_unique<ContactIdRules>(m_data, m_dialogs, [this] { return languageCode(); });
 
+    // The version in the status bar's last panel follows the "Verzió" menu item's caption.
+    connect(&m_data.form, &FormModel::changed, this,
+            [this, word = m_data.form.caption("Verzi1")](const QString& name) mutable {
+                if (name != QLatin1String("Verzi1")) return;
+                const QString now = m_data.form.caption("Verzi1");
+                QStringList panels = m_data.form.items("StatusBar1");
+                if (panels.size() > 4 && !word.isEmpty())
+                    panels[4].replace(' ' + word + ' ', ' ' + now + ' ');
+                word = now;
+                m_data.form.setItems("StatusBar1", panels);
+            });
+
     // One connection serves every widget that follows a control (captions, frames, page list).
     connect(&m_data.form, &FormModel::changed, this, [this](const QString& name) {
         const auto it = m_followers.constFind(name);
@@ -555,7 +567,7 @@ void ModuleWindow::setEngine(Engine* engine) {
     EditingRules* rules = m_rules.get();
     engine->beforeEncode = [rules] { rules->rulesBeforeWrite(); };
     // The rules speak the language of the engine's message table.
-    const auto translate = [engine](const char* key, const QString& hungarian) {
+    const auto translate = [engine](i18n::MessageKey key, const QString& hungarian) {
         return engine->msg(key, hungarian);
     };
     m_rules->translate = translate;

@@ -53,7 +53,7 @@ ModuleWindowHost::ModuleWindowHost(SettingsStore& settings, const QString& start
     m_engine = std::make_unique<Engine>(m_data, *m_port, m_settings, *m_dialogs);
     // Every message is read from the current language's table at the moment it is shown.
     i18n::Localisation* lang = m_localisation.get();
-    m_engine->translate = [lang](const char* key, const QString& hungarian) {
+    m_engine->translate = [lang](i18n::MessageKey key, const QString& hungarian) {
         return lang->message(key, hungarian);
     };
     bindImageCodec(*m_engine);

@@ -49,8 +49,10 @@ QtAudio::~QtAudio() {
 
 QString QtAudio::play(int slot, const QString& file) {
     if (QMediaDevices::audioOutputs().isEmpty())
-        return QStringLiteral("Nincs hangkimenet (hangszóró) ezen a gépen: a hang nem játszható le.");
-    if (!QFileInfo(file).isFile()) return QStringLiteral("%1: a fájl nem található").arg(file);
+        return text("msgNoAudioOutput",
+                    QStringLiteral("Nincs hangkimenet (hangszóró) ezen a gépen: a hang nem játszható le."));
+    if (!QFileInfo(file).isFile())
+        return text("msgFileNotFound", QStringLiteral("%1: a fájl nem található")).arg(file);
     if (!m_player) {
         m_player = new QMediaPlayer(this);
         m_output = new QAudioOutput(m_player);
@@ -85,10 +87,13 @@ void QtAudio::stop(int slot) {
 QString QtAudio::startRecording(int slot, const QString& file) {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
     if (input.isNull())
-        return QStringLiteral("Nincs hangbemenet (mikrofon) ezen a gépen: felvétel nem lehetséges.");
+        return text("msgNoAudioInput",
+                    QStringLiteral("Nincs hangbemenet (mikrofon) ezen a gépen: felvétel nem lehetséges."));
     const QAudioFormat format = recordingFormat();
     if (!input.isFormatSupported(format))
-        return QStringLiteral("A hangbemenet nem tud 8 kHz, 8 bites, egycsatornás felvételt készíteni.");
+        return text(
+            "msgRecordFormat",
+            QStringLiteral("A hangbemenet nem tud 8 kHz, 8 bites, egycsatornás felvételt készíteni."));
     stop(m_recordingSlot);
     delete m_source;
     m_source = new QAudioSource(input, format, this);
@@ -103,7 +108,8 @@ QString QtAudio::startRecording(int slot, const QString& file) {
         delete m_source;
         m_source = nullptr;
         m_recordingSlot = 0;
-        return QStringLiteral("A felvétel nem indult el (hibakód %1).").arg(int(error));
+        return text("msgRecordFailed", QStringLiteral("A felvétel nem indult el (hibakód %1)."))
+            .arg(int(error));
     }
     return {};
 }

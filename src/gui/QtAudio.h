@@ -7,10 +7,12 @@
 // files loaded keep the multimedia backend's threads busy with them; a modal file dialog opened
 // later could then wait on them. Without an audio device the buttons say so instead of trying.
 
+#include "i18n/MessageKeys.h"
 #include "windows/AudioDevice.h"
 
 #include <QBuffer>
 #include <QObject>
+#include <functional>
 
 class QAudioOutput;
 class QAudioSource;
@@ -30,8 +32,14 @@ public:
     QString finishRecording(int slot) override;
     bool recording(int slot) const override;
 
+    // The message table, read when a message is given (Hungarian without one).
+    std::function<QString(i18n::MessageKey, const QString&)> translate;
+
 private:
     void release();
+    QString text(i18n::MessageKey key, const QString& hungarian) const {
+        return translate ? translate(key, hungarian) : hungarian;
+    }
 
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_output = nullptr;

@@ -98,7 +98,7 @@ SafetyWindows::SafetyWindows(ModuleWindowHost& host) : QObject(&host), m_host(ho
     connect(&engine, &Engine::verifyFailed, this, &SafetyWindows::showVerifyFailure);
 }
 
-QString SafetyWindows::text(const char* key, const QString& hungarian) const {
+QString SafetyWindows::text(i18n::MessageKey key, const QString& hungarian) const {
     return m_host.engine().msg(key, hungarian);
 }
 

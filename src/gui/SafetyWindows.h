@@ -5,6 +5,7 @@
 // "Összehasonlítás fájllal...", a table of the settings on screen that differ from a chosen file, where
 // a double-click goes to the setting's page.
 
+#include "i18n/MessageKeys.h"
 #include "module/config/ConfigDiff.h"
 
 #include <QDialog>
@@ -43,7 +44,7 @@ private:
                               const QString& aHeader, const QString& bHeader,
                               const QList<SettingDifference>& diffs);
     void goTo(const SettingDifference& d);
-    QString text(const char* key, const QString& hungarian) const;
+    QString text(i18n::MessageKey key, const QString& hungarian) const;
 
     ModuleWindowHost& m_host;
     QPointer<QDialog> m_archive, m_compare, m_verify;

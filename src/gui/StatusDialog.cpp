@@ -21,19 +21,21 @@ namespace kt::gui {
 
 namespace {
 
-// An on/off picture: "BE" on green, "KI" on grey, a neutral dash where the product lacks the source.
-void paintIndicator(QLabel* l, const Control& c) {
+// An on/off picture: the "BE" text (LABBE11) on green, the "KI" text (LABKI11) on grey, a neutral
+// dash where the product lacks the source.
+void paintIndicator(QLabel* l, const Control& c, const FormModel& f) {
     l->setAlignment(Qt::AlignCenter);
-    l->setFixedSize(44, 22);
+    l->setFixedHeight(22);
+    l->setMinimumWidth(44); // wider where the language's on/off word needs it
     l->setVisible(c.visible);
     if (!c.enabled) {
         l->setText(QStringLiteral("–"));
         l->setStyleSheet("background:#d8d8d8;color:#808080;border-radius:4px;");
     } else if (c.checked) {
-        l->setText(QStringLiteral("BE"));
+        l->setText(f.caption("LABBE11"));
         l->setStyleSheet("background:#2e9d3a;color:white;font-weight:bold;border-radius:4px;");
     } else {
-        l->setText(QStringLiteral("KI"));
+        l->setText(f.caption("LABKI11"));
         l->setStyleSheet("background:#9a9a9a;color:white;border-radius:4px;");
     }
 }
@@ -67,31 +69,25 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
     auto* root = new QVBoxLayout(d);
 
     // Indicators: inputs, tamper, power, outputs and the product 74 extras.
-    auto* states = new QGroupBox(QStringLiteral("Állapotok"), d);
+    auto* states = qobject_cast<QGroupBox*>(createWidget(f, "GroupBox1", d));
     auto* grid = new QGridLayout(states);
     struct Row {
         const char* picture;
         const char* label;
-        const char* text;
     };
-    const Row rows[] = {{"BE1kep", "Label1", nullptr},        {"BE2kep", "Label2", nullptr},
-                        {"BE3kep", "Label3", nullptr},        {"BE4kep", "Label4", nullptr},
-                        {"TAMPERkep", "Label6", nullptr},     {"TAPFESZkep", "Label7", nullptr},
-                        {"KI1kep", "Label8", nullptr},        {"Image2", "Label9", nullptr},
-                        {"image1024", "Label13", nullptr},    {"image1104", nullptr, "Vonali feszültség"},
-                        {"image1124", nullptr, "Külső vonal"}};
+    const Row rows[] = {{"BE1kep", "Label1"},    {"BE2kep", "Label2"},     {"BE3kep", "Label3"},
+                        {"BE4kep", "Label4"},    {"TAMPERkep", "Label6"},  {"TAPFESZkep", "Label7"},
+                        {"KI1kep", "Label8"},    {"Image2", "Label9"},     {"KI3kep", "Label10"},
+                        {"KI4kep", "Label12"},   {"image1024", "Label13"}, {"image1104", "Label23"},
+                        {"image1124", "Label24"}};
+    constexpr int kRowsPerColumn = 7;
     int r = 0;
     for (const Row& row : rows) {
         auto* pic = new QLabel(states);
         pic->setObjectName(row.picture);
-        QLabel* caption = nullptr;
-        if (row.label) {
-            caption = qobject_cast<QLabel*>(createWidget(f, row.label, states));
-        } else {
-            caption = new QLabel(QString::fromUtf8(row.text), states);
-        }
+        auto* caption = qobject_cast<QLabel*>(createWidget(f, row.label, states));
         caption->setBuddy(pic);
-        grid->addWidget(caption, r % 6, (r / 6) * 2);
+        grid->addWidget(caption, r % kRowsPerColumn, (r / kRowsPerColumn) * 2);
         auto* cell = new QHBoxLayout;
         cell->addWidget(pic);
         // The power supply and output 2 also have a panel: red when set, green when clear.
@@ -111,24 +107,25 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
             });
         }
         cell->addStretch();
-        grid->addLayout(cell, r % 6, (r / 6) * 2 + 1);
+        grid->addLayout(cell, r % kRowsPerColumn, (r / kRowsPerColumn) * 2 + 1);
         const QString name = row.picture;
-        const auto update = [pic, &f, name] { paintIndicator(pic, f.control(name)); };
+        const auto update = [pic, &f, name] { paintIndicator(pic, f.control(name), f); };
         update();
+        // Repainted when its source changes and when the language changes the on/off texts.
         QObject::connect(&f, &FormModel::changed, pic, [update, name](const QString& n) {
-            if (n == name) update();
+            if (n == name || n == QLatin1String("LABBE11") || n == QLatin1String("LABKI11")) update();
         });
         ++r;
     }
     // Signal strength: the gauge and the five bars.
-    auto* signal = new QGroupBox(QStringLiteral("GSM térerő"), d);
+    auto* signal = qobject_cast<QGroupBox*>(createWidget(f, "GroupBox2", d));
     auto* sl = new QHBoxLayout(signal);
     auto* gauge = qobject_cast<QProgressBar*>(createWidget(f, "Gauge1", signal));
     gauge->setOrientation(Qt::Vertical);
     gauge->setTextVisible(false);
     gauge->setFixedWidth(26);
     gauge->setMinimumHeight(110);
-    gauge->setAccessibleName(QStringLiteral("GSM térerő"));
+    gauge->setAccessibleName(signal->title());
     sl->addWidget(gauge);
     auto* bars = new QHBoxLayout;
     bars->setSpacing(3);
@@ -137,7 +134,7 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
         const QString name = QStringLiteral("terero%1").arg(i);
         bar->setObjectName(name);
         bar->setFixedSize(12, 14 + 16 * i);
-        bar->setAccessibleName(QStringLiteral("GSM térerő %1").arg(i));
+        bar->setAccessibleName(QStringLiteral("%1 %2").arg(signal->title()).arg(i));
         bars->addWidget(bar, 0, Qt::AlignBottom);
         const auto update = [bar, &f, name] {
             bar->setStyleSheet(f.checked(name) ? "background:#d32f2f;border:1px solid #7a1010;"
@@ -158,15 +155,15 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
 
     // GSM texts and temperature.
     auto* texts = new QFormLayout;
-    const auto field = [&](const char* name, const QString& caption) -> void {
+    const auto field = [&](const char* name, const char* caption) -> void {
         auto* e = qobject_cast<QLineEdit*>(createWidget(f, name, d));
         e->setReadOnly(true);
-        auto* l = new QLabel(caption, d);
+        auto* l = qobject_cast<QLabel*>(createWidget(f, caption, d));
         l->setBuddy(e);
         texts->addRow(l, e);
     };
-    field("Edit1", QStringLiteral("Hibakód/CID:"));
-    field("Edit2", QStringLiteral("GSM Státusz:"));
+    field("Edit1", "Label14");
+    field("Edit2", "Label15");
     auto* temperature = qobject_cast<QLineEdit*>(createWidget(f, "Edit3", d));
     temperature->setReadOnly(true);
     temperature->setMaximumWidth(80);
@@ -192,7 +189,8 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
     root->addLayout(texts);
 
     // The extra line indicators of product 74 stay in the model only.
-    for (const char* hidden : {"Label22", "KFESZ", "LABKI11", "LABBE11"}) {
+    for (const char* hidden :
+         {"Label22", "KFESZ", "LABKI11", "LABBE11"}) { // LABBE11/LABKI11: indicator texts
         QWidget* w = createWidget(f, hidden, d);
         if (w) w->hide();
     }
@@ -221,7 +219,7 @@ SideDialog* createStatusDialog(StatusWindow& logic, Engine& engine, SettingsStor
     // The indicator pictures are painted above, not by the binder.
     QObject::connect(&logic, &StatusWindow::closeRequested, d, &QDialog::close);
     Q_UNUSED(engine);
-    d->resize(640, 470);
+    d->resize(640, 520);
     return d;
 }
 

@@ -15,6 +15,9 @@ void attachVoiceFirmware(ModuleWindowHost& host) {
     ModuleWindow& window = host.window();
     Engine& engine = host.engine();
     auto* audio = new QtAudio(&host);
+    audio->translate = [&engine](i18n::MessageKey key, const QString& hungarian) {
+        return engine.msg(key, hungarian);
+    };
     auto* voice = new VoicePage(
         host.data(), engine, host.dialogs(), *audio, host.startDir(), [&window] { return window.language(); },
         &host);

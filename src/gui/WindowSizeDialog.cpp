@@ -3,6 +3,7 @@
 #include "gui/SideWindows.h"
 #include "windows/SmallWindows.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kt::gui {
@@ -14,7 +15,11 @@ SideDialog* createWindowSizeDialog(WindowSizeWindow& logic) {
     auto* root = new QVBoxLayout(d);
     root->addWidget(createWidget(f, "RadioGroup1", d));
     root->addWidget(createWidget(f, "Label1", d));
-    root->addWidget(createWidget(f, "Button1", d), 0, Qt::AlignRight);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(createWidget(f, "Button1", d));
+    buttons->addWidget(createWidget(f, "BitBtn3", d));
+    root->addLayout(buttons);
     auto* binder = new FormBinder(f, d);
     binder->bindAll(d);
     binder->refreshAll();

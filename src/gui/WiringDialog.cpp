@@ -31,7 +31,7 @@ SideDialog* createWiringDialog(WiringWindow& logic) {
     picture->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
     picture->setObjectName("Image1");
     picture->setAccessibleName(QStringLiteral("Bekötési rajz"));
-    auto* none = new QLabel(QStringLiteral("Ehhez a termékhez nincs bekötési rajz."), page);
+    auto* none = qobject_cast<QLabel*>(createWidget(f, "Label1", page));
     none->setAlignment(Qt::AlignCenter);
     pl->addWidget(picture, 1);
     pl->addWidget(none, 1);
@@ -49,7 +49,7 @@ SideDialog* createWiringDialog(WiringWindow& logic) {
     const auto update = [d, tabs, picture, none, &logic, &f] {
         const QString diagram = logic.diagram();
         if (!diagram.isEmpty()) {
-            picture->load(diagram);
+            picture->load(logic.localisedDiagram());
             picture->renderer()->setAspectRatioMode(Qt::KeepAspectRatio);
         }
         picture->setVisible(!diagram.isEmpty());

@@ -95,10 +95,24 @@ bool Localisation::isMessageKey(const QString& key) {
     return keys.contains(key);
 }
 
-QString Localisation::message(const char* key, const QString& hungarian) const {
-    const QString k = QString::fromLatin1(key);
+QString Localisation::message(MessageKey key, const QString& hungarian) const {
+    const QString k = QString::fromLatin1(key.name());
     if (!m_anyApplied || !isMessageKey(k)) return hungarian;
     return m_messages.value(k);
+}
+
+void applyTableToLiveModels(const QString& code) {
+    QHash<QString, QString> messages;
+    for (const TextEntry& e : textTable(code))
+        applyEntry(e, messages);
+}
+
+QString tableMessage(const QString& code, MessageKey key, const QString& hungarian) {
+    const QLatin1String name(key.name());
+    for (const QString& c : {code, QStringLiteral("1")})
+        for (const TextEntry& e : textTable(c))
+            if (e.kind == EntryKind::Message && e.control == name && !e.text.isEmpty()) return e.text;
+    return hungarian;
 }
 
 void Localisation::startLanguageTimer() {

@@ -16,6 +16,7 @@
 // is read by key at the moment it is shown (message()), so it is always in the language applied last.
 // Until a first application, message() gives the Hungarian text the caller passes.
 
+#include "i18n/MessageKeys.h"
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     // The message table entry `key` of the languages applied so far. Keys outside the message table
     // (texts that are the same in every language) give `hungarian`; so does everything before the
     // first application (the command line, tests without a window).
-    QString message(const char* key, const QString& hungarian) const;
+    QString message(MessageKey key, const QString& hungarian) const;
     QString message(const QString& key) const { return m_messages.value(key); }
     // True for the keys of the message table.
     static bool isMessageKey(const QString& key);
@@ -81,6 +82,14 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
     QString m_qtLocale;
 };
+
+// The message `key` of one language's table, for texts shown outside the windows (the command line):
+// a key the language lacks gives the English text, and the Hungarian one if English lacks it too.
+QString tableMessage(const QString& code, MessageKey key, const QString& hungarian);
+
+// Applies one language's table to the controls of every live form model, without a Localisation
+// (the command line: texts the engine takes from controls, such as page captions in event texts).
+void applyTableToLiveModels(const QString& code);
 
 // The text propagation and visibility work on these (exposed for the coverage tests).
 void propagateTexts(const QHash<QString, QString>& messages, const QStringList& openTexts,

@@ -33,7 +33,7 @@ DoorPhone::DoorPhone(ModuleData& data, SettingsStore& settings, Dialogs& dialogs
     connect(&f, &FormModel::changed, this, &DoorPhone::onChanged);
 }
 
-QString DoorPhone::text(const char* key, const QString& hungarian) const {
+QString DoorPhone::text(i18n::MessageKey key, const QString& hungarian) const {
     return translate ? translate(key, hungarian) : hungarian;
 }
 
@@ -128,7 +128,7 @@ bool DoorPhone::confirmClose() {
     // of a unit that does not answer is not.
     if (!m_data.dphone.visible("kijelzo") || !commandActive || !commandActive()) return true;
     return m_dialogs.question(
-        text("msgBusyExit", QStringLiteral("Művelet van folyamatban, biztosan ki akar lépni?!")));
+        text("msgConfirmQuitBusy", QStringLiteral("Művelet van folyamatban, biztosan ki akar lépni?!")));
 }
 
 void DoorPhone::pressInModuleWindow(const char* name) {

@@ -7,6 +7,7 @@
 // answers them there (the engine, or a side window registered with ModuleWindow::setAction) answers
 // them for this window too. No widgets here: the view in src/gui binds to the model and calls in.
 
+#include "i18n/MessageKeys.h"
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -30,7 +31,7 @@ public:
     std::function<QString()> mainLanguageText;  // the text it shows
     std::function<bool()> commandActive;        // the module window's engine is busy
     // The message table of the current language (key, Hungarian text) -> text.
-    std::function<QString(const char* key, const QString& hungarian)> translate;
+    std::function<QString(i18n::MessageKey key, const QString& hungarian)> translate;
 
     // The module window's controls pressed by the door-phone window's buttons and menu item.
     static constexpr const char* kModuleSend = "BitBtn1";                   // "Elküldés"
@@ -73,7 +74,7 @@ private:
     void onChanged(const QString& name);
     void pressInModuleWindow(const char* name);
     void showGauge();
-    QString text(const char* key, const QString& hungarian) const;
+    QString text(i18n::MessageKey key, const QString& hungarian) const;
 
     ModuleData& m_data;
     SettingsStore& m_settings;

@@ -97,7 +97,6 @@ QUrl eventMapUrl(const QString& baseAddress, const QString& note) {
 
 EventLogWindow::EventLogWindow(Engine& engine, SettingsStore& settings, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_engine(engine), m_settings(settings), m_dialogs(dialogs) {
-    header = eventLogHeaderLine([&engine](const char* k, const QString& hu) { return engine.msg(k, hu); });
     connect(&form(), &FormModel::clicked, this, [this](const QString& name) {
         if (name == "BitBtn2")
             read();
@@ -112,19 +111,25 @@ EventLogWindow::EventLogWindow(Engine& engine, SettingsStore& settings, Dialogs&
     });
 }
 
+QString EventLogWindow::exportHeader() const {
+    if (!openedHeader.isEmpty()) return openedHeader;
+    return eventLogHeaderLine([this](i18n::MessageKey k, const QString& hu) { return m_engine.msg(k, hu); });
+}
+
 FormModel& EventLogWindow::form() {
     return m_engine.eventLogWindow();
 }
 
 void EventLogWindow::open(const QString& menuCaption) {
     FormModel& w = form();
-    const auto msg = [this](const char* k, const QString& hu) { return m_engine.msg(k, hu); };
+    const auto msg = [this](i18n::MessageKey k, const QString& hu) { return m_engine.msg(k, hu); };
     w.setCaption("Label1", menuCaption);
     w.setText("Label1", menuCaption);
-    const QStringList headers{msg("msgEventColEvent", QStringLiteral("Esemény")),
-                              msg("msgEventColDate", QStringLiteral("Dátum")), QStringLiteral("GSM 0-31"),
-                              msg("msgEventColNetwork", QStringLiteral("Hálózat")),
-                              msg("msgEventColNote", QStringLiteral("Megjegyzés / paraméter"))};
+    const QStringList headers{msg("msgLogColEvent", QStringLiteral("Esemény")),
+                              msg("msgLogColDate", QStringLiteral("Dátum")),
+                              msg("msgLogColSignal", QStringLiteral("GSM 0-31")),
+                              msg("msgLogColNetwork", QStringLiteral("Hálózat")),
+                              msg("msgLogColNote", QStringLiteral("Megjegyzés / paraméter"))};
     for (int col = 1; col <= 5; ++col)
         w.setCell(kGrid, 0, col, headers[col - 1]);
     w.setVisible("ProgressBar1", false);
@@ -146,7 +151,7 @@ void EventLogWindow::close() {
 void EventLogWindow::exportCsv() {
     const QString path = m_dialogs.saveFileName(kFilter, QStringLiteral("csv"));
     if (path.isEmpty()) return;
-    if (QString error; !exportEventLog(form(), path, header, &error)) m_dialogs.message(error);
+    if (QString error; !exportEventLog(form(), path, exportHeader(), &error)) m_dialogs.message(error);
 }
 
 void EventLogWindow::openCsv() {
@@ -157,7 +162,7 @@ void EventLogWindow::openCsv() {
         m_dialogs.message(error);
         return;
     }
-    header = newHeader;
+    openedHeader = newHeader;
 }
 
 void EventLogWindow::selectCell(int row, int column) {

@@ -44,8 +44,11 @@ public:
     // A cell was selected: for product 76, column 5 opens the map view of the row.
     void selectCell(int row, int column);
 
-    // The header line the next export writes (the language's, or the first line of the last opened file).
-    QString header;
+    // The header line the next export writes: the first line of the last opened file, or else the
+    // current language's header, read at the moment of the export.
+    QString exportHeader() const;
+    // The first line of the last opened file (empty until a file is opened).
+    QString openedHeader;
     // Shows a map address (the system browser in the program).
     std::function<void(const QUrl&)> openUrl;
 

@@ -103,7 +103,7 @@ void MessageWindow::close() {
 
 // --- menu items that ask first -----------------------------------------------------------------------
 
-QString MaintenanceActions::msg(const char* key, const QString& hungarian) const {
+QString MaintenanceActions::msg(i18n::MessageKey key, const QString& hungarian) const {
     return m_engine.msg(key, hungarian);
 }
 

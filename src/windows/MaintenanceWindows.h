@@ -9,6 +9,7 @@
 //    20 -> 50 unless the number is empty; leaving sends 81.
 //  - Message window TMESS1: opening starts the balance query 20 -> 130 at once; leaving sends 81.
 
+#include "i18n/MessageKeys.h"
 #include <QString>
 
 namespace kt {
@@ -76,7 +77,7 @@ public:
     void pcCode();                        // "PC biztonsági kód"
 
 private:
-    QString msg(const char* key, const QString& hungarian) const;
+    QString msg(i18n::MessageKey key, const QString& hungarian) const;
     Engine& m_engine;
     Dialogs& m_dialogs;
 };

@@ -48,6 +48,10 @@ MonitorWindow::MonitorWindow(Engine& engine, SettingsStore& settings, Dialogs& d
     m_form.setText("DefaultButton", "BitBtn1");
     connect(&engine, &Engine::monitorTextReceived, this,
             [this](const QByteArray& bytes) { append(fromAnsi(bytes)); });
+    // The second clear button says what the first one says, in every language.
+    connect(&m_form, &FormModel::changed, this, [this](const QString& name) {
+        if (name == QLatin1String("Button1")) m_form.setCaption("BitBtn3", m_form.caption("Button1"));
+    });
     connect(&m_form, &FormModel::clicked, this, [this](const QString& name) {
         if (name == "BitBtn5")
             sendAt();
@@ -72,7 +76,7 @@ MonitorWindow::~MonitorWindow() {
     if (m_socket) m_socket->abort();
 }
 
-QString MonitorWindow::msg(const char* key, const QString& hungarian) const {
+QString MonitorWindow::msg(i18n::MessageKey key, const QString& hungarian) const {
     return m_engine.msg(key, hungarian);
 }
 

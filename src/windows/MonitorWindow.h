@@ -4,6 +4,7 @@
 // file or sent as a fault report to the report server ("ReportHost", "ReportPort").
 
 #include "form/FormModel.h"
+#include "i18n/MessageKeys.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -72,7 +73,7 @@ signals:
 private:
     void sendLine(char terminator);
     void reportFailed();
-    QString msg(const char* key, const QString& hungarian) const;
+    QString msg(i18n::MessageKey key, const QString& hungarian) const;
 
     Engine& m_engine;
     SettingsStore& m_settings;

@@ -69,6 +69,9 @@ public:
     // The resource of the chosen diagram ("" = none).
     QString diagram() const { return m_form.text("Image1"); }
     static QString diagramFor(int productCode);
+    // The chosen diagram's picture with its labels in the current language: each design text of the
+    // drawings is the caption of one of the window's label controls (empty when there is no diagram).
+    QByteArray localisedDiagram() const;
 
 signals:
     void closeRequested();

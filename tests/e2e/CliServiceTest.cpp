@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
+#include <QSettings>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -25,7 +28,9 @@ protected:
         return device;
     }
     QStringList common() const {
-        return {"--port", device, "--settings", dir.filePath("kt.ini"), "--timeout", "5"};
+        QStringList args{"--port", device, "--settings", dir.filePath("kt.ini"), "--timeout", "5"};
+        if (!lang.isEmpty()) args << "--lang" << lang;
+        return args;
     }
     int run(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) {
         QProcess p;
@@ -53,6 +58,7 @@ protected:
     kt::test::SimProcess sim;
     QString device;
     QTemporaryDir dir;
+    QString lang = QStringLiteral("0"); // the texts expected below are the Hungarian ones; "" = no --lang
 };
 
 } // namespace
@@ -96,7 +102,7 @@ TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
         "Jelz\xe9s;D\xe1tum;GSM t\xe9rer\xf5 (0-31);H\xe1l\xf3zat st\xe1tusza;Megjegyz\xe9s/Param\xe9ter;\r");
     EXPECT_EQ(lines[1], "GSM feljelentkezve;2026.12.13.   18:40:00;12;Csatlakozva;;\r");
     EXPECT_EQ(lines[10], ";;;;;\r");
-    EXPECT_TRUE(err.contains("9 records"));
+    EXPECT_TRUE(QString::fromUtf8(err).contains("9 bejegyzés"));
     f.close();
 
     ASSERT_EQ(run({"log", log, "--limit", "5"}, &out, &err), 0) << err.toStdString();
@@ -153,4 +159,81 @@ TEST_F(CliService, UsageErrorsAndAMissingModule) {
     EXPECT_EQ(run({"status", "--bogus"}, &out, &err), 1);
     EXPECT_EQ(run({"status"}, &out, &err), 2);
     EXPECT_FALSE(err.isEmpty());
+}
+
+// The log export and the status in the language of the "Language" setting (English when it is unset),
+// or of --lang for one run: no event, network or header text is left in Hungarian.
+TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
+    ASSERT_FALSE(start({"--events", "16", "--status", "0a03040f16313233348500000000ff00"}).isEmpty());
+    const auto exportLines = [this](QByteArray* err) {
+        const QString path = dir.filePath("lang.csv");
+        EXPECT_EQ(run({"log", path}, nullptr, err), 0) << err->toStdString();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        auto decode = QStringDecoder("windows-1250");
+        return QString(decode(f.readAll())).split(QStringLiteral("\r\n"));
+    };
+    const auto statusOf = [this] {
+        QByteArray out, err;
+        EXPECT_EQ(run({"status"}, &out, &err), 0) << err.toStdString();
+        return QJsonDocument::fromJson(out).object();
+    };
+    QByteArray err;
+    const QStringList hungarian = exportLines(&err);
+    const QJsonObject hungarianStatus = statusOf();
+    ASSERT_GE(hungarian.size(), 17);
+    // Texts of the log that read the same in every language.
+    const QSet<QString> same{"Microcontroller START/RESTAR",
+                             "SMS Send OK.",
+                             "CID OK",
+                             "Incoming SMS",
+                             "JAMMER DETECT",
+                             "JAMMER END",
+                             "Roaming",
+                             "Fault:5",
+                             "Tamper"};
+    struct Case {
+        const char* lang;    // --lang, or "" for none
+        const char* setting; // the "Language" setting, or nullptr for none
+        const char* header;
+        const char* firstEvent;
+        const char* network;
+    };
+    for (const Case& c : {Case{"", nullptr, "Alarm;Date;Network power (0-31);Network status;note/parameters;",
+                               "GSM logged", "Registered on roaming network"},
+                          Case{"", "2", "Meldung;Datum;GSM-Signal (0-31);Netzstatus;Bemerkung/Parameter;",
+                               "GSM angemeldet", "Im Roaming-Netz angemeldet"},
+                          Case{"1", "2", "Alarm;Date;Network power (0-31);Network status;note/parameters;",
+                               "GSM logged", "Registered on roaming network"},
+                          Case{"", "9", "Alarm;Date;Network power (0-31);Network status;note/parameters;",
+                               "GSM logged", "Registered on roaming network"}}) {
+        SCOPED_TRACE(std::string("--lang ") + c.lang + " setting " + (c.setting ? c.setting : "none"));
+        lang = c.lang;
+        // Set before each run: a first start of the program stores "Language" when it finds none.
+        const auto setting = [this, &c] {
+            QSettings ini(dir.filePath("kt.ini"), QSettings::IniFormat);
+            if (c.setting)
+                ini.setValue("Language", c.setting);
+            else
+                ini.remove("Language");
+        };
+        setting();
+        const QStringList lines = exportLines(&err);
+        ASSERT_EQ(lines.size(), hungarian.size());
+        EXPECT_EQ(lines[0], c.header);
+        EXPECT_EQ(lines[1].section(';', 0, 0), c.firstEvent);
+        for (int i = 1; i < lines.size(); ++i)
+            for (int column : {0, 3}) {
+                const QString text = lines[i].section(';', column, column);
+                if (text.isEmpty() || same.contains(text)) continue;
+                EXPECT_NE(text, hungarian[i].section(';', column, column)) << "line " << i;
+            }
+        setting();
+        const QJsonObject status = statusOf();
+        EXPECT_EQ(status["networkText"].toString(), c.network);
+        EXPECT_NE(status["gsmStateText"].toString(), hungarianStatus["gsmStateText"].toString());
+    }
+    lang = "x";
+    EXPECT_EQ(run({"status"}, nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("--lang")) << err.toStdString();
 }

@@ -1,6 +1,7 @@
 // Captions in every language fit their room: every page of every window is shown offscreen in each of
 // the nine languages, and no label, button, check box, frame title, tab or page list entry may be
-// narrower than its text. A window joins the test with one line in kWindows.
+// narrower than its text. The same pages shown in English show nothing still in Hungarian. A window
+// joins both tests with one line in kWindows.
 #include "app/Launcher.h"
 #include "form/Settings.h"
 #include "gui/DoorPhoneWindow.h"
@@ -17,14 +18,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -172,6 +182,141 @@ TEST(Clipping, NoCaptionIsClippedInAnyLanguage) {
                     << c.name.toStdString() << " " << page.toStdString() << " language " << code << ": "
                     << clipped.join(", ").toStdString();
             }
+        }
+        window->hide();
+    }
+}
+
+// The visible texts below `root` (window title, labels, buttons, frame titles, tabs, list and combo
+// box entries, table headers, read-only texts and menu items), each under a name that stays the same
+// across a change of language.
+QHash<QString, QString> visibleTexts(QWidget* root) {
+    QHash<QString, QString> out;
+    const auto id = [](const QObject* o, const char* what, int i = -1) {
+        return QStringLiteral("%1/%2#%3@%4")
+            .arg(o->objectName(), QLatin1String(what))
+            .arg(i)
+            .arg(quintptr(o), 0, 16);
+    };
+    const auto put = [&out](const QString& key, const QString& text) {
+        if (!text.trimmed().isEmpty()) out.insert(key, text);
+    };
+    put(id(root, "title"), root->windowTitle());
+    // Status bar texts are messages of the moment: they stay in the language they were shown in.
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->isVisible() && !inStatusBar(l)) put(id(l, "label"), l->text());
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible()) put(id(b, "button"), b->text());
+    for (QGroupBox* g : root->findChildren<QGroupBox*>())
+        if (g->isVisible()) put(id(g, "frame"), g->title());
+    for (QTabBar* bar : root->findChildren<QTabBar*>())
+        if (bar->isVisible())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i)) put(id(bar, "tab", i), bar->tabText(i));
+    for (QListWidget* list : root->findChildren<QListWidget*>())
+        if (list->isVisible())
+            for (int i = 0; i < list->count(); ++i)
+                if (!list->item(i)->isHidden()) put(id(list, "entry", i), list->item(i)->text());
+    for (QComboBox* box : root->findChildren<QComboBox*>())
+        if (box->isVisible())
+            for (int i = 0; i < box->count(); ++i)
+                put(id(box, "item", i), box->itemText(i));
+    for (QTableView* table : root->findChildren<QTableView*>())
+        if (table->isVisible() && table->model() && !table->horizontalHeader()->isHidden())
+            for (int i = 0; i < table->model()->columnCount(); ++i)
+                put(id(table, "header", i), table->model()->headerData(i, Qt::Horizontal).toString());
+    for (QTextEdit* t : root->findChildren<QTextEdit*>())
+        if (t->isVisible() && t->isReadOnly()) put(id(t, "text"), t->toPlainText());
+    for (QPlainTextEdit* t : root->findChildren<QPlainTextEdit*>())
+        if (t->isVisible() && t->isReadOnly()) put(id(t, "text"), t->toPlainText());
+    std::function<void(const QList<QAction*>&)> menus = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            put(id(a, "menu"), a->text());
+            if (a->menu()) menus(a->menu()->actions());
+        }
+    };
+    for (QMenuBar* bar : root->findChildren<QMenuBar*>())
+        menus(bar->actions());
+    return out;
+}
+
+// Texts that read the same in Hungarian and English: names, abbreviations, units and numbers; the
+// language names; data (ports, phone book names, paths); and the design's own English texts and the
+// output mode items that stay Hungarian in every language.
+bool sameInBothLanguages(const QString& text, const QString& dataDir) {
+    static const QSet<QString> same{"Anti-Jammer",
+                                    "SMS test",
+                                    "Reset GSM",
+                                    "IMEI number",
+                                    "GSM check",
+                                    "Stop",
+                                    "SMS end",
+                                    "PSTN send",
+                                    "Open/Close",
+                                    "Download Start",
+                                    "COM ERROR",
+                                    "Bluetooth",
+                                    "SMSk",
+                                    "MESS1",
+                                    "Firmware download memory and FPGA",
+                                    "GSM hiba",
+                                    "Send AT",
+                                    "Export CSV",
+                                    "Open CSV",
+                                    "PSTN Hiba",
+                                    "Voice menu download disabled",
+                                    "Voice menu / no code"};
+    static const QRegularExpression data(QStringLiteral("^(?:KT-[A-Z]+|Phone\\d+|COM\\d+.*|version: .*)$"));
+    if (same.contains(text) || data.match(text).hasMatch() || text.contains(dataDir)) return true;
+    if (kt::i18n::languageCaptions().contains(text) || kt::i18n::doorPhoneLanguageCaptions().contains(text))
+        return true;
+    static const QRegularExpression words(QStringLiteral(
+        "\\b(?:GSM|GPRS|SMS|SIM|PIN|CID|ContactID|Contact "
+        "ID|PSTN|DTMF|IMEI|OUT\\d*|IN\\d*|COM|USB|AT|OK|ID|PC|"
+        "CSV|WAV|TXT|FPGA|LED|NC|NO|SLIC|MONO|BI|Tamper|Monitor|Roaming|Firmware|Jammer|Connect|KT-SETUPER|"
+        "dBi|Sec|Min|mV|V|ms|s)\\b"));
+    QString rest = text;
+    rest.remove(words);
+    return !rest.contains(QRegularExpression(QStringLiteral("[^\\W\\d_]{2,}")));
+}
+
+TEST(Languages, NothingLeftInHungarianInEnglish) {
+    QTemporaryDir dir;
+    kt::SettingsStore settings(dir.filePath("kt.ini"));
+    settings.write("comport", dir.filePath("none"));
+    settings.write("monitor", "2");
+    kt::AsynComm32 port;
+    kt::Launcher launcher(port, settings);
+    launcher.setStartDir(dir.path());
+    Windows windows(launcher, settings, {});
+    kt::ModuleData& data = windows.module().data();
+    kt::applyHandOver(data, 74);
+    data.firmwareVersion = 88;
+    const auto apply = [&](const char* code) {
+        settings.write("Language", code);
+        windows.module().localisation().activationApplication();
+    };
+    for (const WindowCase& c : kWindows) {
+        QWidget* window = c.window(windows);
+        ASSERT_NE(window, nullptr) << c.name.toStdString();
+        window->show();
+        for (const QString& page : c.pages(windows)) {
+            apply("0");
+            c.show(windows, page);
+            QApplication::processEvents();
+            const QHash<QString, QString> hungarian = visibleTexts(window);
+            apply("1");
+            c.show(windows, page);
+            QApplication::processEvents();
+            const QHash<QString, QString> english = visibleTexts(window);
+            QStringList left;
+            for (auto it = english.cbegin(); it != english.cend(); ++it)
+                if (hungarian.value(it.key()) == it.value() && !sameInBothLanguages(it.value(), dir.path()))
+                    left << QStringLiteral("%1 \"%2\"").arg(it.key().section('@', 0, 0), it.value());
+            left.sort();
+            EXPECT_TRUE(left.isEmpty())
+                << c.name.toStdString() << " " << page.toStdString() << ": " << left.join(", ").toStdString();
         }
         window->hide();
     }

@@ -177,8 +177,8 @@ TEST_F(RulesTest, AccentWarningOncePerTabVisit) {
               "Kérem, ne használjon ékezetes karaktereket, mert rosszul jelenhetnek meg a telefonon!");
     EXPECT_EQ(f.text("riasztas5"), "Sebesség áő"); // the text is kept
     // The message table's text of the current language is shown.
-    rules->translate = [](const char* key, const QString& hu) {
-        return QString(key) == "msgNoAccents"
+    rules->translate = [](kt::i18n::MessageKey key, const QString& hu) {
+        return QString(key.name()) == "msgNoAccents"
                    ? QStringLiteral("Please use characters only from the English alphabet!")
                    : hu;
     };

@@ -4,6 +4,7 @@
 #include "app/MainWindowForm.h"
 #include "i18n/Languages.h"
 #include "i18n/Localisation.h"
+#include "i18n/MessageKeys.h"
 #include "i18n/TextTable.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
@@ -49,12 +50,61 @@ const QStringList kSlovenianAlsoMissing{
     "msgPhoneNumberHeader", "msgNameHeader",    "msgConfirmAssignAll", "msgLogColEvent", "msgLogColDate",
     "msgLogColSignal",      "msgLogColNetwork", "msgLogColNote",       "msgLogCsvHeader"};
 
+// Entries for controls this program adds to the windows ("window.control"); every language has them,
+// and they are not part of the per-window coverage above.
+const QSet<QString> kOwnEntries{
+    "TQ7Form2.Label15",
+    "TQ7Form2.Label23",
+    "TQ7Form2.Label24",
+    "TQ7Form2.GroupBox1",
+    "TQ7Form2.GroupBox2",
+    "TDPhone1.Label7",
+    "TDPhone1.GroupBox1",
+    "TQ7Form9.Label7",
+    "TForm1.Button6",
+    "TForm1.RadioGroup1",
+    "TDPhone1.SpinKI1",
+    "TDPhone1.SpinKI2",
+    "TDPhone1.SpinEdit2",
+    "TDPhone1.SpinEdit3",
+    "TQ7Form3.Label1",
+    "TQ7Form4.BitBtn1",
+    "TQ7Form6.BitBtn2",
+    "TQ7Form8.BitBtn3",
+    "TForm1.Button7",
+    "TForm1.Button8",
+    "TQ7Form1.MediaPlayer1Record",
+    "TQ7Form1.MediaPlayer2Record",
+    "TQ7Form1.MediaPlayer3Record",
+    "TQ7Form1.MediaPlayer4Record",
+    "TQ7Form1.MediaPlayer5Record",
+    "TQ7Form1.MediaPlayer6Record",
+    "TQ7Form1.MediaPlayer7Record",
+    "TQ7Form4.Label1",
+    "TQ7Form4.Label2",
+    "TQ7Form4.Label3",
+    "TQ7Form4.Label4",
+    "TQ7Form4.Label5",
+    "TQ7Form4.Label6",
+    "TQ7Form4.Label7",
+    "TQ7Form4.Label8",
+    "TQ7Form4.Label9",
+    "TQ7Form4.Label10",
+    "TQ7Form1.Archvum1",
+    "TQ7Form1.sszehasonltsfjllal1",
+    "TQ7Form1.Kldsutniellenrzs1",
+};
+
+bool isOwnEntry(const TextEntry& e) {
+    return kOwnEntries.contains(e.window + '.' + e.control);
+}
+
 std::map<QString, int> countEntries(const QList<TextEntry>& table) {
     kt::ModuleData module; // the module window's controls tell captions, help memos and menu items apart
     std::map<QString, int> counts;
     QSet<QString> lists;
     for (const TextEntry& e : table) {
-        if (e.kind == EntryKind::Message) continue;
+        if (e.kind == EntryKind::Message || isOwnEntry(e)) continue;
         if (e.window != "TQ7Form1") {
             ++counts[e.window];
             continue;
@@ -76,6 +126,15 @@ std::map<QString, int> countEntries(const QList<TextEntry>& table) {
     return counts;
 }
 
+TEST(TextTables, EveryLanguageHasTheOwnEntries) {
+    for (int code = 0; code < kLanguageCount; ++code) {
+        QSet<QString> found;
+        for (const TextEntry& e : textTable(QString::number(code)))
+            if (isOwnEntry(e) && !e.text.trimmed().isEmpty()) found.insert(e.window + '.' + e.control);
+        EXPECT_EQ(found, kOwnEntries) << code;
+    }
+}
+
 TEST(TextTables, EachLanguageCoversItsEntriesPerWindow) {
     for (int code = 0; code < kLanguageCount; ++code) {
         SCOPED_TRACE(code);
@@ -85,18 +144,25 @@ TEST(TextTables, EachLanguageCoversItsEntriesPerWindow) {
     }
 }
 
+bool isOwnMessage(const QString& key) {
+    for (const char* own : kOwnMessageKeys)
+        if (key == QLatin1String(own)) return true;
+    return false;
+}
+
+// The languages' own message table, with its gaps; the keys this program adds are checked apart.
 TEST(TextTables, MessageTableHasItsGaps) {
     const QList<TextEntry>& hungarian = textTable("0");
     QStringList keys;
     for (const TextEntry& e : hungarian)
-        if (e.kind == EntryKind::Message) keys << e.control;
-    ASSERT_EQ(keys.size(), 88);
-    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 88);
+        if (e.kind == EntryKind::Message && !isOwnMessage(e.control)) keys << e.control;
+    ASSERT_EQ(keys.size(), 75);
+    EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()).size(), 75);
     for (int code = 0; code < kLanguageCount; ++code) {
         SCOPED_TRACE(code);
         QHash<QString, QString> messages;
         for (const TextEntry& e : textTable(QString::number(code)))
-            if (e.kind == EntryKind::Message) messages.insert(e.control, e.text);
+            if (e.kind == EntryKind::Message && !isOwnMessage(e.control)) messages.insert(e.control, e.text);
         QStringList missing;
         if (code == 3 || code == 5 || code == 7) missing << kNoConfirmations;
         if (code == 5) missing << kSlovenianAlsoMissing;

@@ -102,8 +102,9 @@ TEST_F(LocalisationTest, SlovakSlovenianAndCzechShowAnEmptyTextForGsmErrorZero) 
         lang.activationApplication();
         FormModel status("TQ7Form2");
         kt::declareStatusWindow(status);
-        kt::showStatusRecord(status, 73, 88, record,
-                             [&lang](const char* key, const QString& hu) { return lang.message(key, hu); });
+        kt::showStatusRecord(status, 73, 88, record, [&lang](kt::i18n::MessageKey key, const QString& hu) {
+            return lang.message(key, hu);
+        });
         EXPECT_EQ(status.text("Edit1"), gsm);
         EXPECT_EQ(status.text("Edit2"), net);
     }

@@ -67,7 +67,9 @@ protected:
     }
     CliRun cli(const QStringList& args, const QByteArray& stdinText = {}, const QString& timeout = "5") {
         QProcess p;
-        p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", dev, "--timeout", timeout} + args);
+        p.start(KT_CLI_PATH,
+                QStringList{"--settings", settings, "--port", dev, "--timeout", timeout, "--lang", "0"} +
+                    args);
         p.waitForStarted();
         if (!stdinText.isEmpty()) p.write(stdinText);
         p.closeWriteChannel();

@@ -35,7 +35,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", dir.filePath("data")); // the archive goes to the test's folder
         p.setProcessEnvironment(env);
-        QStringList common{"--settings", settings, "--timeout", "5"};
+        QStringList common{"--settings", settings, "--timeout", "5", "--lang", "0"};
         if (!port.isEmpty()) common << "--port" << port;
         p.start(KT_CLI_PATH, common + args);
         if (!p.waitForFinished(60000)) {

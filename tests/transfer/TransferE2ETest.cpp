@@ -41,7 +41,8 @@ CliResult cli(const QString& port, const QStringList& args, const QString& setti
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", QFileInfo(settings).dir().filePath("data"));
     p.setProcessEnvironment(env);
-    p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", port, "--timeout", "5"} + args);
+    p.start(KT_CLI_PATH,
+            QStringList{"--settings", settings, "--port", port, "--timeout", "5", "--lang", "0"} + args);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();

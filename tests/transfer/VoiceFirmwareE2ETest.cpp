@@ -51,7 +51,7 @@ protected:
     CliRun cli(const QStringList& args) {
         QProcess p;
         p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", device, "--timeout", "5",
-                                         "--start-dir", dir.path()} +
+                                         "--start-dir", dir.path(), "--lang", "0"} +
                                  args + QStringList{"--tick-ms", "5"});
         if (!p.waitForFinished(60000)) p.kill();
         p.waitForFinished();

@@ -2,6 +2,7 @@
 // report to a local report server, AT lines, the monitor and status timers, window size, contact text,
 // map address and wiring diagram choice.
 #include "../engine/EngineTestSupport.h"
+#include "i18n/Localisation.h"
 #include "module/engine/EventLog.h"
 #include "module/engine/StatusRecord.h"
 #include "windows/EventLogWindow.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -68,8 +70,44 @@ TEST_F(EngineFixture, EventLogExportWritesHeaderRowsAndTheSeparatorLineAndOpenRe
     for (int row = 1; row <= 3; ++row)
         for (int col = 0; col <= 5; ++col)
             EXPECT_EQ(w2.cell("StringGrid1", row, col), w.cell("StringGrid1", row, col)) << row << col;
-    EXPECT_EQ(window2.header, "Eigene;Spalten;");
+    EXPECT_EQ(window2.exportHeader(), "Eigene;Spalten;");
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// Column titles, event and network texts and the export's header line are read in the language
+// current when they are used, not when the window was made.
+TEST_F(EngineFixture, EventLogTextsFollowTheLanguageAtTheMomentOfUse) {
+    QString code = QStringLiteral("0");
+    e.translate = [&code](i18n::MessageKey k, const QString& hu) { return i18n::tableMessage(code, k, hu); };
+    EventLogWindow window(e, settings, dialogs);
+    const QString path = dir.filePath("lang.csv");
+    const auto exportedHeader = [&] {
+        dialogs.files = {path};
+        window.exportCsv();
+        auto decode = QStringDecoder("windows-1250");
+        return QString(decode(fileBytes(path))).section(QStringLiteral("\r\n"), 0, 0);
+    };
+    const auto msg = [&e = e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); };
+    struct Case {
+        const char* code;
+        const char* header;
+        const char* firstColumn;
+        const char* logged;
+        const char* notConnected;
+    };
+    for (const Case& c : {Case{"2", "Meldung;Datum;GSM-Signal (0-31);Netzstatus;Bemerkung/Parameter;",
+                               "EREIGNIS", "GSM angemeldet", "Nicht verbunden"},
+                          Case{"1", "Alarm;Date;Network power (0-31);Network status;note/parameters;",
+                               "EVENT", "GSM logged", "Not connected"}}) {
+        SCOPED_TRACE(c.code);
+        code = c.code;
+        window.open(QStringLiteral("Log"));
+        EXPECT_EQ(e.eventLogWindow().cell("StringGrid1", 0, 1), c.firstColumn);
+        EXPECT_EQ(exportedHeader(), c.header);
+        EXPECT_EQ(eventName(49, e.module().form, msg), c.logged);
+        EXPECT_EQ(eventName(51, e.module().form, msg), i18n::tableMessage(c.code, "msgClose", {}));
+        EXPECT_EQ(networkStateText(0, msg), c.notConnected);
+    }
 }
 
 TEST_F(EngineFixture, EventLogOpenOfAMissingFileReportsAndKeepsTheGrid) {
@@ -298,6 +336,12 @@ TEST(SmallWindows, WindowSizeContactAndWiring) {
     size.form().click("Button1");
     EXPECT_EQ(settings.read("monitor"), "0");
     EXPECT_EQ(closed.count(), 1);
+    // The exit button closes without storing the choice.
+    size.activate();
+    size.form().setIndex("RadioGroup1", 4);
+    size.form().click("BitBtn3");
+    EXPECT_EQ(settings.read("monitor"), "0");
+    EXPECT_EQ(closed.count(), 2);
 
     struct Scale {
         const char* value;

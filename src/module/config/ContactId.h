@@ -3,6 +3,7 @@
 // the per-event SMS recipients (SMSst7, eventSmsMask), assigning them to every event, the default
 // event tables and zone templates by language, and "Memory load".
 
+#include "i18n/MessageKeys.h"
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -37,7 +38,7 @@ public:
                    QObject* parent = nullptr);
 
     // The message table of the current language (key, Hungarian text) -> text; Hungarian without it.
-    std::function<QString(const char* key, const QString& hungarian)> translate;
+    std::function<QString(i18n::MessageKey key, const QString& hungarian)> translate;
 
     // Event grid row r (1-256) selected: its recipients into SMSst7, its name into Label87.
     void selectEventRow(int row);

@@ -18,6 +18,11 @@ void declareModuleWindow(FormModel& form) {
 
 void declareDoorPhoneWindow(FormModel& form) {
     declareDoorPhoneControls(form);
+    // The language prompt and the frame of the flat numbers.
+    form.declare(std::vector<ControlDesc>{
+        {.name = "Label7", .kind = Kind::Label, .caption = "Nyelv (Language):"},
+        {.name = "GroupBox1", .kind = Kind::GroupBox, .caption = "Kaputelefon telefonszámok beállítása"},
+    });
 }
 
 } // namespace kt

@@ -462,7 +462,7 @@ void EditingRules::chooseVoiceFile(const QString& edit) {
     }
 }
 
-QString EditingRules::text(const char* key, const QString& hungarian) const {
+QString EditingRules::text(i18n::MessageKey key, const QString& hungarian) const {
     return translate ? translate(key, hungarian) : hungarian;
 }
 

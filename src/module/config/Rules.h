@@ -3,6 +3,7 @@
 // with what EncodeImage stores, while the user edits. They work on the form model only (no widgets)
 // and ask the user through kt::Dialogs, so tests and the command line run them headless.
 
+#include "i18n/MessageKeys.h"
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -42,7 +43,7 @@ public:
     std::function<int()> activeCommand;
     std::function<void()> stopCommand;
     // The message table of the current language (key, Hungarian text) -> text; Hungarian without it.
-    std::function<QString(const char* key, const QString& hungarian)> translate;
+    std::function<QString(i18n::MessageKey key, const QString& hungarian)> translate;
 
     // The recipient rule of one alarm tab (by its tab sheet name); a tab without a rule does nothing.
     void recipientRule(const QString& tabSheet);
@@ -87,7 +88,7 @@ private:
     void storeOutputTime(int n);
     void ownMemoryEdited();
     void searchOwnMemory();
-    QString text(const char* key, const QString& hungarian) const;
+    QString text(i18n::MessageKey key, const QString& hungarian) const;
     int shownRights() const;           // the rights boxes as a byte
     int expectedRights(int row) const; // what the boxes show for a row
     void chooseVoiceFile(const QString& edit);

@@ -71,7 +71,7 @@ void Engine::stopTimers() {
     m_secondTimers.stop();
 }
 
-QString Engine::msg(const char* key, const QString& hungarian) const {
+QString Engine::msg(i18n::MessageKey key, const QString& hungarian) const {
     return translate ? translate(key, hungarian) : hungarian;
 }
 

@@ -17,6 +17,7 @@
 // handlers of the editing rules.
 
 #include "form/FormModel.h"
+#include "i18n/MessageKeys.h"
 #include "module/engine/CommandTable.h"
 #include "module/engine/Firmware.h"
 #include "module/engine/Maintenance.h"
@@ -108,7 +109,7 @@ public:
     std::function<void()> beforeEncode;             // the page-show handlers of the settings pages
     std::function<void()> versionGating;            // the firmware gating, after each version answer
     std::function<int(int product)> newestFirmware; // version of the stored firmware image
-    std::function<QString(const char* key, const QString& hungarian)> translate; // message table
+    std::function<QString(i18n::MessageKey key, const QString& hungarian)> translate; // message table
 
     ModuleData& module() { return m_module; }
     CommPort& port() { return m_port; }
@@ -203,7 +204,7 @@ public:
     // Status bar panel 0..4 of the module window.
     void setPanel(int panel, const QString& text);
     QString panel(int panel) const;
-    QString msg(const char* key, const QString& hungarian) const;
+    QString msg(i18n::MessageKey key, const QString& hungarian) const;
 
     // Progress bar kijelzo and the door-phone gauge: both get the range and position; the gauge is
     // shown only when asked (a read leaves showing it to the door-phone window).

@@ -17,7 +17,7 @@ namespace kt {
 
 namespace {
 
-using Msg = std::function<QString(const char*, const QString&)>;
+using Msg = std::function<QString(i18n::MessageKey, const QString&)>;
 
 constexpr int kHighRateFirmware = 88;
 constexpr int kRestartCommand = 200;
@@ -35,7 +35,7 @@ QString noteText(const std::uint8_t* r) {
 
 void showRecord(Engine& e, const std::uint8_t* r) {
     FormModel& w = e.eventLogWindow();
-    const auto msg = [&e](const char* k, const QString& hu) { return e.msg(k, hu); };
+    const auto msg = [&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); };
     const int row = e.eventRecordNumber - 3;
     w.setRowCount("StringGrid1", e.eventRecordNumber - 2);
     w.setCell("StringGrid1", row, 0, QString::number(row));
@@ -215,15 +215,15 @@ QString eventName(int code, const FormModel& f, const Msg& msg) {
     case 48:
         return msg("msgGsmLost", QStringLiteral("GSM leszakadt"));
     case 49:
-        return msg("msgGsmRegistered", QStringLiteral("GSM feljelentkezve"));
+        return msg("msgGsmLogged", QStringLiteral("GSM feljelentkezve"));
     case 50:
-        return msg("msgClosing", QStringLiteral("Zárás")) + " (GSM)";
+        return msg("msgClose", QStringLiteral("Zárás")) + " (GSM)";
     case 51:
-        return msg("msgClosing", QStringLiteral("Zárás"));
+        return msg("msgClose", QStringLiteral("Zárás"));
     case 52:
-        return msg("msgOpening", QStringLiteral("Nyitás")) + " (GSM)";
+        return msg("msgOpen", QStringLiteral("Nyitás")) + " (GSM)";
     case 53:
-        return msg("msgOpening", QStringLiteral("Nyitás"));
+        return msg("msgOpen", QStringLiteral("Nyitás"));
     case 54:
         return QStringLiteral("SLIC RESTART");
     case 55:
@@ -245,9 +245,9 @@ QString eventName(int code, const FormModel& f, const Msg& msg) {
     case 69:
         return QStringLiteral("OUT call (successful)");
     case 70:
-        return msg("msgClosing", QStringLiteral("Zárás")) + " (Auto)";
+        return msg("msgClose", QStringLiteral("Zárás")) + " (Auto)";
     case 71:
-        return msg("msgOpening", QStringLiteral("Nyitás")) + " (Auto)";
+        return msg("msgOpen", QStringLiteral("Nyitás")) + " (Auto)";
     case 72:
         return QStringLiteral("First Alarm (IN1)");
     case 73:
@@ -275,7 +275,7 @@ QString eventName(int code, const FormModel& f, const Msg& msg) {
 QString networkStateText(int state, const Msg& msg) {
     switch (state) {
     case 0:
-        return msg("msgNoConnection", QStringLiteral("Nincs kapcsolat"));
+        return msg("msgNotConnected", QStringLiteral("Nincs kapcsolat"));
     case 1:
         return msg("msgConnected", QStringLiteral("Csatlakozva"));
     case 3:
@@ -286,7 +286,7 @@ QString networkStateText(int state, const Msg& msg) {
 }
 
 QString eventLogHeaderLine(const Msg& msg) {
-    return msg("msgEventLogHeader",
+    return msg("msgLogCsvHeader",
                QStringLiteral("Jelzés;Dátum;GSM térerő (0-31);Hálózat státusza;Megjegyzés/Paraméter;"));
 }
 

@@ -244,6 +244,7 @@ void declareFirmwareWindow(FormModel& f) {
         {.name = "Label4", .kind = Kind::Label, .caption = "?"},
         {.name = "Label5", .kind = Kind::Label, .caption = "?"},
         {.name = "Label6", .kind = Kind::Label, .caption = "Nincs elérhető új Firmware!", .visible = false},
+        {.name = "Label7", .kind = Kind::Label, .caption = "Folyamat:"}, // caption of the progress bar
         {.name = "PopupMenu1", .kind = Kind::MenuItem},
         {.name = "DownloadOLDfirmware1",
          .kind = Kind::MenuItem,

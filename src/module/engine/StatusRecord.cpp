@@ -112,7 +112,7 @@ QString gaugeColour(int v) {
 } // namespace
 
 namespace {
-QString hungarianText(const char*, const QString& hungarian) {
+QString hungarianText(i18n::MessageKey, const QString& hungarian) {
     return hungarian;
 }
 } // namespace
@@ -144,7 +144,7 @@ void replyStatus(Engine& e) {
     for (int i = 0; i < kStatusBytes; ++i)
         record[size_t(i)] = e.statusBuffer[size_t(i)];
     showStatusRecord(e.statusWindow(), e.module().productCode, e.module().firmwareVersion, record,
-                     [&e](const char* key, const QString& hungarian) { return e.msg(key, hungarian); });
+                     [&e](i18n::MessageKey key, const QString& hungarian) { return e.msg(key, hungarian); });
     emit e.statusRecordShown();
 }
 
@@ -157,7 +157,7 @@ void registerStatusCommands(CommandTable& t) {
 void showStatusRecord(FormModel& w, int product, int firmware, const std::array<std::uint8_t, 16>& r,
                       const MessageLookup& lookup) {
     const MessageLookup msg =
-        lookup ? lookup : [](const char*, const QString& hungarian) { return hungarian; };
+        lookup ? lookup : [](i18n::MessageKey, const QString& hungarian) { return hungarian; };
     auto bit = [&](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
     for (int i = 0; i < 4; ++i)
         w.setChecked(QStringLiteral("BE%1kep").arg(i + 1), bit(0, i));

@@ -2,6 +2,7 @@
 // The module's 16-byte status record as the status window TQ7Form2 shows it.
 
 #include "form/FormModel.h"
+#include "i18n/MessageKeys.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,7 @@
 namespace kt {
 
 // The message table: (key, Hungarian text) -> the text of the current language.
-using MessageLookup = std::function<QString(const char* key, const QString& hungarian)>;
+using MessageLookup = std::function<QString(i18n::MessageKey key, const QString& hungarian)>;
 
 // Shows one complete status record (module status memory 512..527) in the status window's model.
 // Texts of the message table go through `msg` (none: the Hungarian texts).

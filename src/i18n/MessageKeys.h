@@ -1,0 +1,220 @@
+#pragma once
+// The one list of message table keys the program reads. Every lookup names its key as a string
+// literal, and that literal is checked against this list while compiling (MessageKey), so a key the
+// tables do not have cannot slip in; the i18n tests compare the list with the Hungarian table both ways.
+//
+// Adding a message: add its key here, and a line to the [messages] section of all nine tables.
+
+#include <cstddef>
+
+// clang-format off
+// The message table every language table carries (some languages leave gaps).
+#define KT_TABLE_MESSAGE_KEYS(X) \
+    X(msgPinError) \
+    X(msgModuleFirmwareVersion) \
+    X(msgInvalidPin) \
+    X(msgSecurityCodeMismatch) \
+    X(msgConfirmRestart) \
+    X(msgGsmProgramStop) \
+    X(msgGsmRoute) \
+    X(msgPhonebookReading) \
+    X(msgPhonebookReadDone) \
+    X(msgPinOffInProgress) \
+    X(msgPinOffFailed) \
+    X(msgPhonebookWriteDone) \
+    X(msgPhonebookWriting) \
+    X(msgGsmModemOk) \
+    X(msgPinOk) \
+    X(msgPinOff) \
+    X(msgGsmTime) \
+    X(msgGsmModemMode) \
+    X(msgReadAllDone) \
+    X(msgClockSyncInProgress) \
+    X(msgClockSyncDone) \
+    X(msgSendDone) \
+    X(msgRegOk) \
+    X(msgReadAllInProgress) \
+    X(msgSendAllInProgress) \
+    X(msgPinOffCaption) \
+    X(msgEnterSimPin) \
+    X(msgGsmErrorNone) \
+    X(msgGsmErrorModemConfig) \
+    X(msgGsmErrorNoModule) \
+    X(msgGsmErrorNoSim) \
+    X(msgGsmErrorSimLocked) \
+    X(msgGsmErrorModemMode) \
+    X(msgNetNotRegistered) \
+    X(msgNetHome) \
+    X(msgNetNotRegisteredWasRoaming) \
+    X(msgNetRoaming) \
+    X(msgDataCallCaption) \
+    X(msgCallNumberPrompt) \
+    X(msgVoiceCallCaption) \
+    X(msgEnterSmsNumber) \
+    X(msgGsmCheck) \
+    X(msgTestSmsText) \
+    X(msgTestSmsSending) \
+    X(msgConfirmQuitBusy) \
+    X(msgNoAccents) \
+    X(msgCustomerPrefix) \
+    X(msgCallIdentified) \
+    X(msgCallRejected) \
+    X(msgGsmLost) \
+    X(msgGsmLogged) \
+    X(msgNotConnected) \
+    X(msgConnected) \
+    X(msgRoaming) \
+    X(msgImeiPrefix) \
+    X(msgClose) \
+    X(msgOpen) \
+    X(msgPhoneNumberHeader) \
+    X(msgNameHeader) \
+    X(msgConfirmAssignAll) \
+    X(msgConfirmExit) \
+    X(msgConfirmSend) \
+    X(msgMonitorFileName) \
+    X(msgEnterImei) \
+    X(msgInvalidImei) \
+    X(msgSendFailed) \
+    X(msgErrorDescriptionCaption) \
+    X(msgDescribeError) \
+    X(msgLogColEvent) \
+    X(msgLogColDate) \
+    X(msgLogColSignal) \
+    X(msgLogColNetwork) \
+    X(msgLogColNote) \
+    X(msgLogCsvHeader)
+
+// The texts this program adds beyond that table; every language has them all.
+#define KT_OWN_MESSAGE_KEYS(X) \
+    X(msgArchiveTitle) \
+    X(msgArchiveCustomer) \
+    X(msgArchiveDate) \
+    X(msgArchiveProduct) \
+    X(msgArchiveDirection) \
+    X(msgArchiveOpen) \
+    X(msgArchiveWrite) \
+    X(msgArchiveRead) \
+    X(msgArchiveFailed) \
+    X(msgArchiveOpened) \
+    X(msgCompareTitle) \
+    X(msgCompareScreen) \
+    X(msgCompareFile) \
+    X(msgVerifyTitle) \
+    X(msgVerifySent) \
+    X(msgVerifyStored) \
+    X(msgDiffPage) \
+    X(msgDiffSetting) \
+    X(msgDiffNone) \
+    X(msgDiffCount) \
+    X(msgVerifyRunning) \
+    X(msgVerifyDone) \
+    X(msgVerifyFailed) \
+    X(msgBadTransfer) \
+    X(msgBadFormat) \
+    X(msgWavUploadError) \
+    X(msgCommError) \
+    X(msgPortLost) \
+    X(msgSendContactId) \
+    X(msgBadOldPcCode) \
+    X(msgBalanceWaiting) \
+    X(msgBalanceDone) \
+    X(msgSmsCentreRunning) \
+    X(msgSmsCentreDone) \
+    X(msgTestSend) \
+    X(msgNoPhoneNumber) \
+    X(msgEventLogErased) \
+    X(msgConfirmEventDelete) \
+    X(msgCliBadLanguage) \
+    X(msgCliBadTimeout) \
+    X(msgCliUnknownCommand) \
+    X(msgCliNoModule) \
+    X(msgCliNoVersion) \
+    X(msgNoAudioOutput) \
+    X(msgFileNotFound) \
+    X(msgNoAudioInput) \
+    X(msgRecordFormat) \
+    X(msgRecordFailed) \
+    X(msgCliRecords) \
+    X(msgCliSamples) \
+    X(msgCliLogStopped) \
+    X(msgCliHistoryStopped) \
+    X(msgCliEraseNoAck) \
+    X(msgCliNoStatus) \
+    X(msgCliMonitoring) \
+    X(msgCliMonitorOffNoAck) \
+    X(msgCliMonitorOnNoAck) \
+    X(msgArchiveOtherProduct) \
+    X(msgAtNumber) \
+    X(msgAtNumberRule) \
+    X(msgAtRowName) \
+    X(msgAtRowNumber) \
+    X(msgAtText) \
+    X(msgAtTextCharset) \
+    X(msgAtTextControl) \
+    X(msgAtTextQuote) \
+    X(msgFirmwareTooLarge) \
+    X(msgReadContactId) \
+    X(msgStopFirmwareDownload) \
+    X(msgVoiceTooLong)
+
+#define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
+// clang-format on
+
+namespace kt::i18n {
+
+// One constant per key, for code that names a key without looking it up (tests, tables of keys).
+namespace msgkey {
+#define KT_MESSAGE_KEY_CONSTANT(name) inline constexpr char name[] = #name;
+KT_MESSAGE_KEYS(KT_MESSAGE_KEY_CONSTANT)
+#undef KT_MESSAGE_KEY_CONSTANT
+} // namespace msgkey
+
+// Every key the program reads.
+inline constexpr const char* kMessageKeys[] = {
+#define KT_MESSAGE_KEY_NAME(name) msgkey::name,
+    KT_MESSAGE_KEYS(KT_MESSAGE_KEY_NAME)
+#undef KT_MESSAGE_KEY_NAME
+};
+
+// The keys this program adds beyond the languages' own message table.
+inline constexpr const char* kOwnMessageKeys[] = {
+#define KT_MESSAGE_KEY_NAME(name) msgkey::name,
+    KT_OWN_MESSAGE_KEYS(KT_MESSAGE_KEY_NAME)
+#undef KT_MESSAGE_KEY_NAME
+};
+
+// Keys of the Hungarian table that no code reads, each for its reason.
+inline constexpr const char* kUnusedMessageKeys[] = {
+    "msgUnknownError", // text of the help menu item, which every product keeps hidden
+};
+
+constexpr bool sameKey(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool isListedMessageKey(const char* key) {
+    for (const char* k : kMessageKeys)
+        if (sameKey(k, key)) return true;
+    return false;
+}
+
+// A message key, made only from a literal (or constant) of the list above: anything else does not
+// compile.
+class MessageKey {
+public:
+    template <std::size_t N>
+    consteval MessageKey(const char (&key)[N]) : m_key(key) { // NOLINT: implicit on purpose
+        if (!isListedMessageKey(key)) throw "message key missing from KT_MESSAGE_KEYS";
+    }
+    constexpr const char* name() const { return m_key; }
+
+private:
+    const char* m_key;
+};
+
+} // namespace kt::i18n

@@ -1,0 +1,114 @@
+// The list of message keys against the Hungarian table and the sources, both ways: every key the
+// program reads is in the table, every table key is read somewhere or listed as unused on purpose, and
+// no message key outside the list appears in the sources. The texts this program adds exist, non-empty,
+// in every language.
+#include "i18n/MessageKeys.h"
+#include "i18n/Languages.h"
+#include "i18n/Localisation.h"
+#include "i18n/TextTable.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace kt::i18n;
+
+namespace {
+
+QHash<QString, QString> messagesOf(const QString& code) {
+    QHash<QString, QString> out;
+    for (const TextEntry& e : textTable(code))
+        if (e.kind == EntryKind::Message) out.insert(e.control, e.text);
+    return out;
+}
+
+QSet<QString> toSet(const auto& keys) {
+    QSet<QString> out;
+    for (const char* k : keys)
+        out.insert(QString::fromLatin1(k));
+    return out;
+}
+
+// How often each message key is named in the program's sources (the key list itself left out).
+QHash<QString, int> keysNamedInSources() {
+    static const QRegularExpression keyName(QStringLiteral(R"((?:"|msgkey::)(msg[A-Z][A-Za-z0-9]*)\b)"));
+    QHash<QString, int> out;
+    for (const char* dir : {"src", "sim"}) {
+        QDirIterator it(QStringLiteral(KT_SOURCE_DIR "/") + dir, {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String("i18n/MessageKeys.h"))) continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            for (const auto& m : keyName.globalMatch(text))
+                ++out[m.captured(1)];
+        }
+    }
+    return out;
+}
+
+TEST(MessageKeys, ListAndHungarianTableMatchBothWays) {
+    const QHash<QString, QString> hungarian = messagesOf("0");
+    const QSet<QString> listed = toSet(kMessageKeys);
+    const QSet<QString> unused = toSet(kUnusedMessageKeys);
+    EXPECT_EQ(listed.size(), int(std::size(kMessageKeys))) << "a key is listed twice";
+    for (const QString& k : listed)
+        EXPECT_TRUE(hungarian.contains(k))
+            << "listed key missing from the Hungarian table: " << k.toStdString();
+    for (const QString& k : hungarian.keys()) {
+        EXPECT_TRUE(listed.contains(k) || unused.contains(k))
+            << "table key neither read nor listed as unused: " << k.toStdString();
+        EXPECT_FALSE(listed.contains(k) && unused.contains(k)) << k.toStdString();
+    }
+    for (const QString& k : unused)
+        EXPECT_TRUE(hungarian.contains(k)) << "unused key not in the table: " << k.toStdString();
+}
+
+TEST(MessageKeys, SourcesReadEveryListedKeyAndNoOther) {
+    const QHash<QString, int> named = keysNamedInSources();
+    ASSERT_FALSE(named.isEmpty()) << "sources not found under " KT_SOURCE_DIR;
+    const QSet<QString> listed = toSet(kMessageKeys);
+    for (const QString& k : listed)
+        EXPECT_GT(named.value(k), 0) << "listed key read nowhere: " << k.toStdString();
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        EXPECT_TRUE(listed.contains(it.key())) << "key outside the list: " << it.key().toStdString();
+    for (const char* k : kUnusedMessageKeys)
+        EXPECT_EQ(named.value(QString::fromLatin1(k)), 0) << "key listed as unused is read: " << k;
+}
+
+TEST(MessageKeys, OwnTextsExistInEveryLanguage) {
+    for (int code = 0; code < kLanguageCount; ++code) {
+        SCOPED_TRACE(code);
+        const QHash<QString, QString> messages = messagesOf(QString::number(code));
+        for (const char* k : kOwnMessageKeys) {
+            const QString key = QString::fromLatin1(k);
+            EXPECT_TRUE(messages.contains(key)) << k;
+            EXPECT_FALSE(messages.value(key).isEmpty()) << k;
+            // The placeholders of the Hungarian text survive translation.
+            EXPECT_EQ(messages.value(key).contains(QLatin1String("%1")),
+                      messagesOf("0").value(key).contains(QLatin1String("%1")))
+                << k;
+        }
+    }
+}
+
+// Texts outside the windows (the command line) read one language's table; what it lacks or leaves
+// empty comes from English.
+TEST(MessageKeys, TableMessageFallsBackToEnglish) {
+    EXPECT_EQ(tableMessage("2", "msgGsmLogged", "GSM feljelentkezve"), "GSM angemeldet");
+    EXPECT_EQ(tableMessage("3", "msgGsmErrorNone", "Nincs hiba."), "No error.");      // empty in Slovak
+    EXPECT_EQ(tableMessage("5", "msgGsmLogged", "GSM feljelentkezve"), "GSM logged"); // Slovenian lacks it
+    EXPECT_EQ(tableMessage("0", "msgGsmLogged", "x"), "GSM feljelentkezve");
+}
+
+// A key is checked while compiling: this compiles only because the literal is listed.
+static_assert(isListedMessageKey("msgLogCsvHeader"));
+static_assert(!isListedMessageKey("msgEventLogHeader"));
+static_assert(MessageKey("msgGsmLogged").name()[3] == 'G');
+
+} // namespace
