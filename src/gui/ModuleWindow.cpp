@@ -674,7 +674,9 @@ void ModuleWindow::loadPhoneList(bool own) {
     // A row the phone book or own-memory write would refuse is named, and the list stays as it was.
     MessageLookup msg;
     if (m_engine)
-        msg = [e = m_engine](const char* key, const QString& hungarian) { return e->msg(key, hungarian); };
+        msg = [e = m_engine](i18n::MessageKey key, const QString& hungarian) {
+            return e->msg(key, hungarian);
+        };
     const FileResult r =
         own ? loadOwnList(m_data.form, path, layout, msg) : loadSimList(m_data.form, path, layout, msg);
     if (!r) m_dialogs.message(r.error);

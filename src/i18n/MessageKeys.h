@@ -5,7 +5,9 @@
 //
 // Adding a message: add its key here, and a line to the [messages] section of all nine tables.
 
+#include <QString>
 #include <cstddef>
+#include <functional>
 
 // clang-format off
 // The message table every language table carries (some languages leave gaps).
@@ -218,3 +220,9 @@ private:
 };
 
 } // namespace kt::i18n
+
+namespace kt {
+// The message table lookup of the current language: key and Hungarian text in, the text to show out.
+// Empty: the Hungarian text.
+using MessageLookup = std::function<QString(i18n::MessageKey key, const QString& hungarian)>;
+} // namespace kt

@@ -111,9 +111,10 @@ bool FirmwareWindow::downloadStart(bool force) {
         return false;
     }
     QString error;
-    const auto image =
-        FirmwareStore(FirmwareStore::folderFrom(m_settings))
-            .load(code, &error, [this](const char* k, const QString& hu) { return m_engine.msg(k, hu); });
+    const auto image = FirmwareStore(FirmwareStore::folderFrom(m_settings))
+                           .load(code, &error, [this](i18n::MessageKey k, const QString& hu) {
+                               return m_engine.msg(k, hu);
+                           });
     if (!image) {
         m_dialogs.message(error);
         return false;

@@ -309,8 +309,9 @@ TEST_F(ConfigFiles, ListRowsThatWouldCarryASecondCommandRefuseTheFile) {
     EXPECT_EQ((QStringList{m.form.cell("StringGrid1", 1, 1), m.form.cell("StringGrid1", 1, 2)}),
               (QStringList{"+36301111111", "Anna"}));
     // The texts come from the message table when a lookup is given.
-    r = loadSimList(m.form, path("bad.csv"), ListLayout::Csv,
-                    [](const char* key, const QString&) { return QString::fromLatin1(key) + " %1 %2"; });
+    r = loadSimList(m.form, path("bad.csv"), ListLayout::Csv, [](kt::i18n::MessageKey key, const QString&) {
+        return QString::fromLatin1(key.name()) + " %1 %2";
+    });
     EXPECT_TRUE(r.error.endsWith("msgAtRowName 2 msgAtTextQuote %1 %2")) << r.error.toStdString();
 
     m.form.setCell("StringGrid4", 1, 1, "+36309999999");

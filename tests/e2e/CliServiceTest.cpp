@@ -209,7 +209,6 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
                                "GSM logged", "Registered on roaming network"}}) {
         SCOPED_TRACE(std::string("--lang ") + c.lang + " setting " + (c.setting ? c.setting : "none"));
         lang = c.lang;
-        // Set before each run: a first start of the program stores "Language" when it finds none.
         const auto setting = [this, &c] {
             QSettings ini(dir.filePath("kt.ini"), QSettings::IniFormat);
             if (c.setting)
@@ -228,7 +227,9 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
                 if (text.isEmpty() || same.contains(text)) continue;
                 EXPECT_NE(text, hungarian[i].section(';', column, column)) << "line " << i;
             }
-        setting();
+        // A run stores no language the user did not choose, so the next run speaks the same language.
+        EXPECT_EQ(QSettings(dir.filePath("kt.ini"), QSettings::IniFormat).value("Language").toString(),
+                  QString::fromLatin1(c.setting ? c.setting : ""));
         const QJsonObject status = statusOf();
         EXPECT_EQ(status["networkText"].toString(), c.network);
         EXPECT_NE(status["gsmStateText"].toString(), hungarianStatus["gsmStateText"].toString());

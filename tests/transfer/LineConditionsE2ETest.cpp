@@ -191,8 +191,8 @@ TEST_F(LineConditions, OversizedVoiceAndFirmwareAreRefused) {
     ASSERT_TRUE(writeFile(store + "/firmware.ini", "[13]\nfile=image.hex\nversion=88\nlabel=t\n"));
     ASSERT_TRUE(writeFile(store + "/image.hex", imageText(generatedImage(256 * 256 + 256), 32)));
     ASSERT_TRUE(writeFile(settings, ("[General]\nFirmwareDir=" + store + "\n").toUtf8()));
-    const auto [fw, fwMemory] =
-        run({"--product", "74", "--firmware", "88"}, {"firmware", "download", "--tick-ms", "5"});
+    const auto [fw, fwMemory] = run({"--product", "74", "--firmware", "88"},
+                                    {"firmware", "download", "--no-voice-menu", "--tick-ms", "5"});
     EXPECT_EQ(fw.exitCode, 3);
     EXPECT_TRUE(fw.err.contains("256 blokk (65536")) << qPrintable(fw.err);
     EXPECT_EQ(fwMemory.mid(0x3E00 * 256, 256), QByteArray(256, char(0xFF))); // nothing was sent

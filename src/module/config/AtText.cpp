@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kSimNameWidth = 16; // the part of a name the phone book write sends
 
-QString lookup(const MessageLookup& msg, const char* key, const QString& hungarian) {
+QString lookup(const MessageLookup& msg, i18n::MessageKey key, const QString& hungarian) {
     return msg ? msg(key, hungarian) : hungarian;
 }
 

@@ -9,6 +9,8 @@
 //    below 32, and DEL) and no character outside the chip's character set (Windows-1250 here, the
 //    code page the lines are sent in).
 
+#include "i18n/MessageKeys.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,10 +23,6 @@ enum class AtTextProblem { None, NumberCharacter, Quote, Control, Charset };
 
 AtTextProblem checkAtNumber(const QString& number);
 AtTextProblem checkAtText(const QString& text);
-
-// The message table lookup: key and Hungarian text in, the text of the current language out. Empty:
-// the Hungarian text.
-using MessageLookup = std::function<QString(const char* key, const QString& hungarian)>;
 
 // The reason as a message text ("" for None).
 QString atProblemText(AtTextProblem problem, const MessageLookup& msg = {});

@@ -318,7 +318,7 @@ std::optional<QByteArray> decodeFirmwareText(const QByteArray& text, QString* er
     return out;
 }
 
-QString firmwareSizeRefusal(qsizetype bytes, const std::function<QString(const char*, const QString&)>& msg) {
+QString firmwareSizeRefusal(qsizetype bytes, const MessageLookup& msg) {
     if (bytes <= kFirmwareMaxBytes) return {};
     const QString hungarian = QStringLiteral(
         "A firmware-kép %1 bájt: legfeljebb %2 blokk (%3 bájt) tölthető le, ezért nem küldöm el");

@@ -10,6 +10,8 @@
 
 #include "form/FormModel.h"
 
+#include "i18n/MessageKeys.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -26,8 +28,7 @@ constexpr int kFirmwareMaxBytes = kFirmwareBlocks * 256;
 
 // "" when an image of `bytes` fits the download, else the refusal to show (`msg` looks up the message
 // table; without one the Hungarian text is used).
-QString firmwareSizeRefusal(qsizetype bytes,
-                            const std::function<QString(const char*, const QString&)>& msg = {});
+QString firmwareSizeRefusal(qsizetype bytes, const MessageLookup& msg = {});
 
 struct FirmwareDownload {
     FirmwareDownload();

@@ -11,6 +11,8 @@
 // Processor codes: 10 J10 (product 72), 11 J11, 12 K22 (product 73), 13 J10 (product 74),
 // 14 J10 (product 75).
 
+#include "i18n/MessageKeys.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -44,7 +46,7 @@ public:
     // Reads and decodes the image of a processor code: the bytes, or empty with `error` set (no image
     // for this processor, unreadable file, malformed text).
     // An image of more than 256 blocks (64 KiB) is refused (`msg` looks up the refusal's text).
-    using Msg = std::function<QString(const char*, const QString&)>;
+    using Msg = MessageLookup;
     std::optional<QByteArray> load(int processorCode, QString* error, const Msg& msg = {}) const;
 
 private:

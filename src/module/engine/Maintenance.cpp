@@ -79,7 +79,7 @@ void sendAt(Engine& e, const QByteArray& line) {
 }
 
 MessageLookup lookupOf(const Engine& e) {
-    return [&e](const char* key, const QString& hungarian) { return e.msg(key, hungarian); };
+    return [&e](i18n::MessageKey key, const QString& hungarian) { return e.msg(key, hungarian); };
 }
 
 // A text for an AT line was refused: nothing is sent, the reason is shown and reported.

@@ -11,7 +11,6 @@
 namespace kt {
 
 // The message table: (key, Hungarian text) -> the text of the current language.
-using MessageLookup = std::function<QString(i18n::MessageKey key, const QString& hungarian)>;
 
 // Shows one complete status record (module status memory 512..527) in the status window's model.
 // Texts of the message table go through `msg` (none: the Hungarian texts).

@@ -342,8 +342,7 @@ qint64 voiceSlotBytes(VoiceTarget target) {
     return qint64(voiceTargetInfo(target).blockLimit) * kBlock;
 }
 
-QString voiceSlotRefusal(const QString& path, VoiceTarget target,
-                         const std::function<QString(const char*, const QString&)>& msg) {
+QString voiceSlotRefusal(const QString& path, VoiceTarget target, const MessageLookup& msg) {
     const std::optional<qint64> audio = voiceAudioBytes(path);
     const qint64 room = voiceSlotBytes(target);
     if (!audio || *audio <= room) return {};
@@ -356,8 +355,8 @@ QString voiceSlotRefusal(const QString& path, VoiceTarget target,
 
 bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware) {
     // A file longer than its place would be cut off at the block limit without a word.
-    if (const QString refusal =
-            voiceSlotRefusal(path, target, [&e](const char* k, const QString& hu) { return e.msg(k, hu); });
+    if (const QString refusal = voiceSlotRefusal(
+            path, target, [&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); });
         !refusal.isEmpty()) {
         e.dialogs().message(refusal);
         return false;

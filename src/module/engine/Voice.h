@@ -8,6 +8,8 @@
 // audio byte is sent as 0xFE; the upload ends with a short block (the rest of the file, padded with
 // 0xFF) that carries the end mark, or at the target's block limit.
 
+#include "i18n/MessageKeys.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -73,8 +75,7 @@ std::optional<qint64> voiceAudioBytes(const QString& path);
 qint64 voiceSlotBytes(VoiceTarget target);
 // "" when the file's audio fits its target, else the refusal to show (`msg` looks up the message
 // table; without one the Hungarian text is used).
-QString voiceSlotRefusal(const QString& path, VoiceTarget target,
-                         const std::function<QString(const char*, const QString&)>& msg = {});
+QString voiceSlotRefusal(const QString& path, VoiceTarget target, const MessageLookup& msg = {});
 
 // Starts an upload of `path` to `target`. On a file that cannot be read or has no "data" tag in its
 // first 256 bytes, or whose audio is longer than the target holds, shows the reason and returns false;
