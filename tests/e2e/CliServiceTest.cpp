@@ -89,7 +89,8 @@ TEST_F(CliService, StatusPrintsTheRecordAsJsonOnceOrPerRecordUntilInterrupted) {
 }
 
 TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
-    ASSERT_FALSE(start({"--events", "9", "--history", "300"}).isEmpty());
+    const QString dump = dir.filePath("memory.bin");
+    ASSERT_FALSE(start({"--events", "9", "--history", "300", "--dump", dump}).isEmpty());
     QByteArray out, err;
     const QString log = dir.filePath("log.csv");
     ASSERT_EQ(run({"log", log}, &out, &err), 0) << err.toStdString();
@@ -116,8 +117,16 @@ TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
     const QList<QByteArray> samples = h.readAll().trimmed().split('\n');
     ASSERT_EQ(samples.size(), 300);
-    EXPECT_TRUE(samples[0].startsWith("0;"));
-    EXPECT_TRUE(samples[299].startsWith("299;"));
+    // Each line is the sample the module holds at that place of its history (page 0x3000 on).
+    sim.stop();
+    QFile memory(dump);
+    ASSERT_TRUE(memory.open(QIODevice::ReadOnly));
+    const QByteArray held = memory.readAll().mid(0x3000 * 256, 300);
+    ASSERT_EQ(held.size(), 300);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(samples[i].trimmed(),
+                  QByteArray::number(i) + ';' + QByteArray::number(std::uint8_t(held[i])))
+            << "sample " << i;
 }
 
 TEST_F(CliService, MonitorStreamsUntilInterruptedThenSwitchesOff) {
