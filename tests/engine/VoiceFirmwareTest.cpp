@@ -74,6 +74,18 @@ protected:
     void runUpload() {
         run([this] { return outcome.has_value(); });
     }
+    // Downloads `image` (the rest of the firmware buffer erased) until the module is asked its version;
+    // returns how often it was asked.
+    int downloadFirmware(const QByteArray& image) {
+        e.firmware.image.fill(char(0xFF));
+        e.firmware.image.replace(0, image.size(), image);
+        int versions = 0;
+        const auto c = QObject::connect(&e, &Engine::versionReceived, [&] { ++versions; });
+        startFirmwareDownload(e);
+        run([&] { return versions > 0; });
+        QObject::disconnect(c);
+        return versions;
+    }
 
     QString wave(const QByteArray& audio, const QString& name = "voice.wav", int extra = 0) {
         const QString path = dir.filePath(name);
@@ -187,13 +199,7 @@ TEST_F(VoiceFirmware, UploadsFinishUnderStrictRates) {
     EXPECT_EQ(module.noiseBytes, 0);
 
     const QByteArray image = generatedImage(100 * 256 + 3);
-    e.firmware.image.fill(char(0xFF));
-    e.firmware.image.replace(0, image.size(), image);
-    int versions = 0;
-    QObject::connect(&e, &Engine::versionReceived, [&] { ++versions; });
-    startFirmwareDownload(e);
-    run([&] { return versions > 0; });
-    ASSERT_EQ(versions, 1);
+    ASSERT_EQ(downloadFirmware(image), 1);
     QByteArray stored = image;
     stored.resize(256 * 256, char(0xFF));
     EXPECT_TRUE(sameBytes(memoryAt(kFirmwareFirstPage, stored.size()), stored));
@@ -451,13 +457,7 @@ TEST_P(FirmwareDownloads, ModuleHoldsTheImageThenLoadsTheFpgaAndIsAskedItsVersio
     module.firmware = c.firmware;
     e.usbConnection = c.usb;
     const QByteArray image = generatedImage(200 * 256 + 17);
-    e.firmware.image.fill(char(0xFF));
-    e.firmware.image.replace(0, image.size(), image);
-    int versions = 0;
-    QObject::connect(&e, &Engine::versionReceived, [&] { ++versions; });
-    startFirmwareDownload(e);
-    run([&] { return versions > 0; });
-    ASSERT_EQ(versions, 1);
+    ASSERT_EQ(downloadFirmware(image), 1);
     EXPECT_TRUE(e.firmware.firmwareFlow);
     QByteArray expected = image;
     expected.resize(256 * 256, char(0xFF));

@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -154,26 +155,42 @@ QStringList clippedCaptions(QWidget* root) {
     return out;
 }
 
-TEST(Clipping, NoCaptionIsClippedInAnyLanguage) {
+// Every window of the program on a launcher with a settings file of its own, the module window holding
+// product 74 with its newest firmware (the most pages). `apply` applies a language as activation does.
+class EveryWindow : public ::testing::Test {
+protected:
+    EveryWindow() {
+        settings.write("comport", dir.filePath("none"));
+        settings.write("monitor", "2");
+        launcher = std::make_unique<kt::Launcher>(port, settings);
+        launcher->setStartDir(dir.path());
+        all = std::make_unique<Windows>(*launcher, settings, nullptr);
+        kt::ModuleData& data = all->module().data();
+        kt::applyHandOver(data, 74);
+        data.firmwareVersion = 88;
+    }
+    void apply(const QString& code) {
+        settings.write("Language", code);
+        all->module().localisation().activationApplication();
+    }
+
     QTemporaryDir dir;
-    kt::SettingsStore settings(dir.filePath("kt.ini"));
-    settings.write("comport", dir.filePath("none"));
-    settings.write("monitor", "2");
+    kt::SettingsStore settings{dir.filePath("kt.ini")};
     kt::AsynComm32 port;
-    kt::Launcher launcher(port, settings);
-    launcher.setStartDir(dir.path());
-    Windows windows(launcher, settings, {});
-    // Product 74 with its newest firmware shows the most pages.
-    kt::ModuleData& data = windows.module().data();
-    kt::applyHandOver(data, 74);
-    data.firmwareVersion = 88;
+    std::unique_ptr<kt::Launcher> launcher;
+    std::unique_ptr<Windows> all;
+};
+using Clipping = EveryWindow;
+using Languages = EveryWindow;
+
+TEST_F(Clipping, NoCaptionIsClippedInAnyLanguage) {
+    Windows& windows = *all;
     for (const WindowCase& c : kWindows) {
         QWidget* window = c.window(windows);
         ASSERT_NE(window, nullptr) << c.name.toStdString();
         window->show();
         for (int code = 0; code < kt::i18n::kLanguageCount; ++code) {
-            settings.write("Language", QString::number(code));
-            windows.module().localisation().activationApplication();
+            apply(QString::number(code));
             for (const QString& page : c.pages(windows)) {
                 c.show(windows, page);
                 QApplication::processEvents();
@@ -281,22 +298,8 @@ bool sameInBothLanguages(const QString& text, const QString& dataDir) {
     return !rest.contains(QRegularExpression(QStringLiteral("[^\\W\\d_]{2,}")));
 }
 
-TEST(Languages, NothingLeftInHungarianInEnglish) {
-    QTemporaryDir dir;
-    kt::SettingsStore settings(dir.filePath("kt.ini"));
-    settings.write("comport", dir.filePath("none"));
-    settings.write("monitor", "2");
-    kt::AsynComm32 port;
-    kt::Launcher launcher(port, settings);
-    launcher.setStartDir(dir.path());
-    Windows windows(launcher, settings, {});
-    kt::ModuleData& data = windows.module().data();
-    kt::applyHandOver(data, 74);
-    data.firmwareVersion = 88;
-    const auto apply = [&](const char* code) {
-        settings.write("Language", code);
-        windows.module().localisation().activationApplication();
-    };
+TEST_F(Languages, NothingLeftInHungarianInEnglish) {
+    Windows& windows = *all;
     for (const WindowCase& c : kWindows) {
         QWidget* window = c.window(windows);
         ASSERT_NE(window, nullptr) << c.name.toStdString();
