@@ -21,7 +21,7 @@ ModuleSession::ModuleSession(const Options& opt)
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_loop, [this] { finish(NoModule); });
     // Unless the command says otherwise, Ctrl-C or a termination request ends what runs and says so.
     onInterrupt([this] {
-        failure = QStringLiteral("stopped by an interrupt");
+        failure = cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le"));
         m_interrupted = true;
         finish(NoModule);
     });

@@ -39,7 +39,7 @@ public:
     void finish(int code);
     void keepAlive();
     void pauseWatchdog();
-    QString failure = QStringLiteral("no answer from the module");
+    QString failure = cliText("msgCliNoAnswer", QStringLiteral("nem jött válasz a modultól"));
 
     // Calls `handler` on SIGINT or SIGTERM (once per signal) while run() runs.
     void onInterrupt(std::function<void()> handler);
