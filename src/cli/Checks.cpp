@@ -37,8 +37,9 @@ QString checkProductCode(const QString& text, int* code) {
     bool ok = false;
     const int v = text.toInt(&ok);
     if (!ok || v < kFirstProduct || v > kLastProduct)
-        return QStringLiteral("bad --product value: %1 (the products are 72 KT-LIN, 73 KT-ROVENS, 74 "
-                              "KT-PARVINUS, 75 KT-GATEWIS, 76 Tarmigo)")
+        return cliText("msgCliBadProduct",
+                       QStringLiteral("hibás --product érték: %1 (a termékek: 72 KT-LIN, 73 KT-ROVENS, 74 "
+                                      "KT-PARVINUS, 75 KT-GATEWIS, 76 Tarmigo)"))
             .arg(text);
     *code = v;
     return {};
@@ -46,14 +47,13 @@ QString checkProductCode(const QString& text, int* code) {
 
 QString checkConfigFile(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists()) return path + QStringLiteral(": no such file");
-    if (!info.isFile()) return path + QStringLiteral(": not a file");
+    if (!info.exists()) return cliText("msgCliNoSuchFile", QStringLiteral("%1: nincs ilyen fájl")).arg(path);
+    if (!info.isFile()) return cliText("msgCliNotAFile", QStringLiteral("%1: nem fájl")).arg(path);
     if (info.size() != kConfigFileSize)
-        return QStringLiteral(
-                   "%1: not a whole configuration file: it has %2 bytes, a configuration file has %3")
-            .arg(path)
-            .arg(info.size())
-            .arg(kConfigFileSize);
+        return cliText("msgCliNotWholeConfig",
+                       QStringLiteral("%1: nem teljes konfigurációs fájl: %2 bájtos, a konfigurációs fájl %3 "
+                                      "bájtos"))
+            .arg(path, QString::number(info.size()), QString::number(kConfigFileSize));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return path + ": " + f.errorString();
     return {};
@@ -61,12 +61,17 @@ QString checkConfigFile(const QString& path) {
 
 QString checkOutputPath(const QString& path) {
     const QFileInfo info(path);
-    if (path.isEmpty()) return QStringLiteral("an output file name is needed");
-    if (info.isDir()) return path + QStringLiteral(": is a folder, not a file");
+    if (path.isEmpty())
+        return cliText("msgCliOutputNameNeeded", QStringLiteral("meg kell adni a kimeneti fájl nevét"));
+    if (info.isDir()) return cliText("msgCliIsFolder", QStringLiteral("%1: mappa, nem fájl")).arg(path);
     const QFileInfo folder(info.absolutePath());
-    if (!folder.exists() || !folder.isDir()) return path + QStringLiteral(": its folder does not exist");
-    if (!folder.isWritable()) return path + QStringLiteral(": its folder does not take new files");
-    if (info.exists() && !info.isWritable()) return path + QStringLiteral(": the file is not writable");
+    if (!folder.exists() || !folder.isDir())
+        return cliText("msgCliNoFolder", QStringLiteral("%1: a mappája nem létezik")).arg(path);
+    if (!folder.isWritable())
+        return cliText("msgCliFolderReadOnly", QStringLiteral("%1: a mappájába nem lehet új fájlt írni"))
+            .arg(path);
+    if (info.exists() && !info.isWritable())
+        return cliText("msgCliFileReadOnly", QStringLiteral("%1: a fájl nem írható")).arg(path);
     return {};
 }
 
@@ -74,9 +79,10 @@ QString checkVoiceFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return path + ": " + f.errorString();
     const QByteArray head = f.read(512);
-    const QString want = QStringLiteral("; voice files are %1").arg(QLatin1String(kVoiceFormatText));
+    const QString want = "; " + cliText("msgCliVoiceFilesAre", QStringLiteral("a hangfájlok formátuma: %1"))
+                                    .arg(QLatin1String(kVoiceFormatText));
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return path + QStringLiteral(": Rossz formátum (not a WAV file)") + want;
+        return cliText("msgCliNotWav", QStringLiteral("%1: Rossz formátum (nem WAV fájl)")).arg(path) + want;
     // The chunks after "WAVE": the format chunk describes the sound.
     qsizetype at = 12;
     bool format = false;
@@ -88,11 +94,12 @@ QString checkVoiceFile(const QString& path) {
             const quint32 tag = le(head, at + 8, 2), channels = le(head, at + 10, 2),
                           rate = le(head, at + 12, 4), bits = le(head, at + 22, 2);
             if (tag != 1 || channels != 1 || rate != 8000 || bits != 8)
-                return QStringLiteral("%1: Rossz formátum (%2, %3 Hz, %4 bit, %5 channel(s))")
-                           .arg(path, tag == 1 ? QStringLiteral("PCM") : QStringLiteral("format %1").arg(tag))
-                           .arg(rate)
-                           .arg(bits)
-                           .arg(channels) +
+                return cliText("msgCliWavFormat",
+                               QStringLiteral("%1: Rossz formátum (%2, %3 Hz, %4 bit, %5 csatorna)"))
+                           .arg(path,
+                                tag == 1 ? QStringLiteral("PCM")
+                                         : cliText("msgCliWavTag", QStringLiteral("formátum %1")).arg(tag),
+                                QString::number(rate), QString::number(bits), QString::number(channels)) +
                        want;
             format = true;
             break;
@@ -100,9 +107,14 @@ QString checkVoiceFile(const QString& path) {
         if (id == "data") break;
         at += 8 + qsizetype(size) + (size & 1);
     }
-    if (!format) return path + QStringLiteral(": Rossz formátum (no format chunk)") + want;
+    if (!format)
+        return cliText("msgCliNoFmtChunk", QStringLiteral("%1: Rossz formátum (nincs formátumblokk)"))
+                   .arg(path) +
+               want;
     if (findDataTag(head.left(259)) < 0)
-        return path + QStringLiteral(": Rossz formátum (no \"data\" chunk in the first 256 bytes)");
+        return cliText("msgCliNoDataChunk",
+                       QStringLiteral("%1: Rossz formátum (nincs \"data\" blokk az első 256 bájtban)"))
+            .arg(path);
     return {};
 }
 

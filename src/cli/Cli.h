@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kt::cli {
 
@@ -29,8 +30,12 @@ using Handler = std::function<int(const Options&)>;
 
 struct Command {
     QString name;
-    QString synopsis; // one line for --help, e.g. "identify  print the connected product"
+    QString synopsis; // one line for --help: the syntax, e.g. "identify", or the whole line
     Handler run;
+    // What the command does, in this run's language (see helpLine); without a key the synopsis is the
+    // whole line.
+    std::optional<i18n::MessageKey> aboutKey = std::nullopt;
+    QString about = {}; // the Hungarian text of aboutKey
 };
 
 } // namespace kt::cli
@@ -77,6 +82,8 @@ void useLanguage(Engine& engine);
 
 // Registers a command; call from a static initialiser in the command's file (see KT_CLI_COMMAND).
 bool registerCommand(const Command& cmd);
+// The command's line in --help: its syntax and what it does, in this run's language.
+QString helpLine(const Command& cmd);
 const QList<Command>& commands();
 
 } // namespace kt::cli
@@ -87,3 +94,8 @@ const QList<Command>& commands();
 #define KT_CLI_COMMAND(name, synopsis, handler)                                                              \
     static const bool KT_CLI_CONCAT(ktCliRegistered_, __LINE__) =                                            \
         ::kt::cli::registerCommand({name, synopsis, handler})
+// KT_CLI_COMMAND_ABOUT("name", "syntax", KEY, "Hungarian text of KEY", handler): the text of
+// KEY says what the command does, in the run's language.
+#define KT_CLI_COMMAND_ABOUT(name, syntax, key, hungarian, handler)                                          \
+    static const bool KT_CLI_CONCAT(ktCliRegistered_, __LINE__) = ::kt::cli::registerCommand(                \
+        {name, syntax, handler, ::kt::i18n::MessageKey(key), QStringLiteral(hungarian)})

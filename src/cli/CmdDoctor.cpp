@@ -21,10 +21,11 @@ int doctor(const Options& opt) {
         } else if ((a == "--root" || a == "--user") && i + 1 < opt.args.size()) {
             (a == "--root" ? root : userName) = opt.args[++i];
         } else {
-            std::fprintf(stderr,
-                         "doctor: unexpected argument: %s\nusage: doctor [--json] [--user NAME] "
-                         "[--root DIR]\n",
-                         qPrintable(a));
+            std::fprintf(
+                stderr, "doctor: %s\n%s\n",
+                qPrintable(cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(a)),
+                qPrintable(cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                               .arg("doctor [--json] [--user NAME] [--root DIR]")));
             return Usage;
         }
     }
@@ -32,7 +33,10 @@ int doctor(const Options& opt) {
     if (!userName.isEmpty()) {
         user = DoctorUser::fromAccountFiles(root, userName);
         if (user.name.isEmpty()) {
-            std::fprintf(stderr, "doctor: no such user: %s\n", qPrintable(userName));
+            std::fprintf(
+                stderr, "%s\n",
+                qPrintable(cliText("msgCliNoSuchUser", QStringLiteral("doctor: nincs ilyen felhasználó: %1"))
+                               .arg(userName)));
             return Usage;
         }
     }
@@ -45,17 +49,21 @@ int doctor(const Options& opt) {
         std::fputs(formatReport(report).toUtf8().constData(), stdout);
     if (report.allUsable()) return Ok;
     if (report.devices.isEmpty())
-        std::fputs("doctor: no serial adapter found\n", stderr);
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(cliText("msgCliNoAdapter", QStringLiteral("doctor: nem található soros adapter"))));
     else
-        std::fprintf(stderr, "doctor: %d of %d serial devices cannot be used\n", report.unusableCount(),
-                     int(report.devices.size()));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(cliText("msgCliUnusable",
+                                        QStringLiteral("doctor: %2 soros eszközből %1 nem használható"))
+                                    .arg(report.unusableCount())
+                                    .arg(report.devices.size())));
     return NoModule;
 }
 
 } // namespace
 
-KT_CLI_COMMAND("doctor",
-               "doctor [--json] [--user NAME]  tell why a serial adapter cannot be used, and the fix",
-               doctor);
+KT_CLI_COMMAND_ABOUT("doctor", "doctor [--json] [--user NAME]", "msgCliAboutDoctor",
+                     "megmondja, miért nem használható egy soros adapter, és mi a javítás", doctor);
 
 } // namespace kt::cli

@@ -30,18 +30,21 @@ FileArgs parseFileArgs(const QStringList& args, bool limitAllowed) {
             bool ok = false;
             out.limit = args.value(i + 1).toInt(&ok);
             if (!ok || out.limit < 1) {
-                out.error = "bad --limit value: " + args.value(i + 1);
+                out.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
+                                .arg(args[i], args.value(i + 1));
                 return out;
             }
             ++i;
         } else if (args[i].startsWith("--") || !out.file.isEmpty()) {
-            out.error = "unexpected argument: " + args[i];
+            out.error =
+                cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(args[i]);
             return out;
         } else {
             out.file = args[i];
         }
     }
-    if (out.file.isEmpty()) out.error = "an output file name is needed";
+    if (out.file.isEmpty())
+        out.error = cliText("msgCliOutputNameNeeded", QStringLiteral("meg kell adni a kimeneti fájl nevét"));
     return out;
 }
 
@@ -138,8 +141,11 @@ int runHistory(const Options& opt) {
 
 int runErase(const Options& opt) {
     if (opt.args != QStringList{"--yes"}) {
-        std::fprintf(stderr,
-                     "erase-log erases the module's event log and signal history; confirm with --yes\n");
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(cliText("msgCliEraseConfirm",
+                               QStringLiteral("az erase-log törli a modul eseménynaplóját és "
+                                              "térerő-történetét; erősítse meg a --yes kapcsolóval"))));
         return Usage;
     }
     ModuleSession s(opt);
@@ -158,10 +164,11 @@ int runErase(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND("log", "log OUT.csv [--limit N]  read the module's event log into an export file", runLog);
-KT_CLI_COMMAND("history", "history OUT.csv  read the module's signal history (index;sample per line)",
-               runHistory);
-KT_CLI_COMMAND("erase-log",
-               "erase-log --yes  erase the module's event log and signal history, then restart it", runErase);
+KT_CLI_COMMAND_ABOUT("log", "log OUT.csv [--limit N]", "msgCliAboutLog",
+                     "a modul eseménynaplójának kiolvasása exportfájlba", runLog);
+KT_CLI_COMMAND_ABOUT("history", "history OUT.csv", "msgCliAboutHistory",
+                     "a modul térerő-történetének kiolvasása (soronként index;minta)", runHistory);
+KT_CLI_COMMAND_ABOUT("erase-log", "erase-log --yes", "msgCliAboutEraseLog",
+                     "a modul eseménynaplójának és térerő-történetének törlése, majd újraindítása", runErase);
 
 } // namespace kt::cli

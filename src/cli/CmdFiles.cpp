@@ -40,13 +40,16 @@ FileArgs parseFileArgs(const QStringList& args) {
             bool ok = false;
             const int v = args.value(i + 1).toInt(&ok);
             if (!ok || i + 1 >= args.size() || v < 0 || v > 255) {
-                out.error = "bad --firmware value (0 to 255, e.g. 88 for 8.8): " + args.value(i + 1);
+                out.error =
+                    cliText("msgCliBadFirmware",
+                            QStringLiteral("hibás --firmware érték (0-255, pl. 88 a 8.8-as verzióhoz): %1"))
+                        .arg(args.value(i + 1));
                 return out;
             }
             out.firmware = v;
             ++i;
         } else if (a.startsWith("--")) {
-            out.error = "unknown option: " + a;
+            out.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(a);
             return out;
         } else {
             out.files << a;
@@ -99,8 +102,9 @@ int fail(int code, const QString& text) {
 int show(const Options& opt) {
     const FileArgs a = parseFileArgs(opt.args);
     if (!a.error.isEmpty() || a.files.size() != 1)
-        return fail(Usage,
-                    a.error.isEmpty() ? "usage: show FILE.dat [--product CODE] [--firmware N]" : a.error);
+        return fail(Usage, a.error.isEmpty() ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                                                   .arg("show FILE.dat [--product CODE] [--firmware N]")
+                                             : a.error);
     if (const QString why = checkConfigFile(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
@@ -125,10 +129,16 @@ int show(const Options& opt) {
 int newFile(const Options& opt) {
     const FileArgs a = parseFileArgs(opt.args);
     if (!a.error.isEmpty() || a.files.size() != 1)
-        return fail(Usage, a.error.isEmpty() ? "usage: new --product CODE OUT.dat" : a.error);
+        return fail(
+            Usage,
+            a.error.isEmpty()
+                ? cliText("msgCliUsage", QStringLiteral("használat: %1")).arg("new --product CODE OUT.dat")
+                : a.error);
     // The product decides the whole layout of the file: there is no default to fall back on.
     if (!a.productGiven)
-        return fail(Usage, "new: --product CODE is needed (72 to 76): new --product CODE OUT.dat");
+        return fail(Usage, cliText("msgCliNewNeedsProduct",
+                                   QStringLiteral("new: meg kell adni a --product CODE értéket (72-76): new "
+                                                  "--product CODE OUT.dat")));
     if (const QString why = checkOutputPath(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
@@ -143,10 +153,9 @@ int newFile(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND("show",
-               "show FILE.dat [--product CODE] [--firmware N]  print a configuration file's settings as JSON",
-               show);
-KT_CLI_COMMAND("new", "new --product CODE OUT.dat                  write a default configuration file",
-               newFile);
+KT_CLI_COMMAND_ABOUT("show", "show FILE.dat [--product CODE] [--firmware N]", "msgCliAboutShow",
+                     "egy konfigurációs fájl beállításainak kiírása JSON-ként", show);
+KT_CLI_COMMAND_ABOUT("new", "new --product CODE OUT.dat", "msgCliAboutNew",
+                     "alapértelmezett konfigurációs fájl írása", newFile);
 
 } // namespace kt::cli

@@ -13,8 +13,12 @@ namespace {
 
 int identify(const Options& opt) {
     if (!opt.port.isEmpty() && comNumber(opt.port) == 0 && !opt.port.startsWith('/')) {
-        std::fprintf(stderr, "identify: --port takes a COM name (COM3) or a device path (/dev/ttyUSB0): %s\n",
-                     qPrintable(opt.port));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(cliText("msgCliPortName",
+                               QStringLiteral("identify: a --port COM nevet (COM3) vagy eszközútvonalat "
+                                              "(/dev/ttyUSB0) vár: %1"))
+                           .arg(opt.port)));
         return Usage;
     }
     ModuleSession s(opt);
@@ -31,21 +35,26 @@ int identify(const Options& opt) {
             : QStringLiteral("%1 (%2)").arg(shortPortName(port.deviceName()), port.devicePath());
     QString reason;
     if (!port.lastError().isEmpty())
-        reason = port.lastError() + " (\"ktsetuper-cli doctor\" tells why and how to fix it)";
+        reason = cliText("msgCliDoctorHint",
+                         QStringLiteral(
+                             "%1 (a \"ktsetuper-cli doctor\" megmondja, mi az oka és hogyan javítható)"))
+                     .arg(port.lastError());
     else if (found.code != 0)
-        reason =
-            QStringLiteral("the module on %1 answered with product code %2, which is not a known product")
-                .arg(where)
-                .arg(found.code);
+        reason = cliText("msgCliUnknownProduct",
+                         QStringLiteral(
+                             "a(z) %1 porton lévő modul %2 termékkóddal válaszolt, ez nem ismert termék"))
+                     .arg(where, QString::number(found.code));
     else
-        reason = QStringLiteral("no module answered on %1 within %2 s").arg(where).arg(opt.timeoutSeconds);
+        reason = cliText("msgCliNoModuleWithin",
+                         QStringLiteral("%2 másodpercen belül nem válaszolt modul ezen: %1"))
+                     .arg(where, QString::number(opt.timeoutSeconds));
     std::fprintf(stderr, "identify: %s\n", qPrintable(reason));
     return NoModule;
 }
 
 } // namespace
 
-KT_CLI_COMMAND("identify", "identify  find the module on the port and print its product code and name",
-               identify);
+KT_CLI_COMMAND_ABOUT("identify", "identify", "msgCliAboutIdentify",
+                     "a modul megkeresése a porton, termékkódjának és nevének kiírása", identify);
 
 } // namespace kt::cli

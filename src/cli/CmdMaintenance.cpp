@@ -87,11 +87,14 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     s.onTimeout([&] {
         QString why;
         if (engine.currentCommand == 20)
-            why = QStringLiteral("the module did not stop its GSM program (no answer for %1 s)");
+            why =
+                cliText("msgCliGsmProgramNoStop", QStringLiteral("a modul nem állította le a GSM programját "
+                                                                 "(%1 másodpercig nem jött válasz)"));
         else if (job.passThrough)
-            why = QStringLiteral("the GSM chip did not answer within %1 s");
+            why = cliText("msgCliChipNoAnswer",
+                          QStringLiteral("a GSM chip %1 másodpercen belül nem válaszolt"));
         else
-            why = QStringLiteral("the module stopped answering for %1 s");
+            why = cliText("msgCliStoppedAnswering", QStringLiteral("a modul %1 másodperce nem válaszol"));
         end(NoModule, why.arg(opt.timeoutSeconds));
     });
     const auto position = [&] {
@@ -112,7 +115,8 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
         // again and refused again.
         if (exitCode || !job.passThrough || engine.currentCommand == 20 || engine.currentCommand == 0) return;
         if (const QString refusal = chipError(engine); !refusal.isEmpty())
-            end(Refused, QStringLiteral("the GSM chip refused: %1").arg(refusal));
+            end(Refused,
+                cliText("msgCliChipRefused", QStringLiteral("a GSM chip elutasította: %1")).arg(refusal));
     });
     QObject::connect(&s.data().form, &FormModel::changed, &s.context(), [&](const QString& name) {
         if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
@@ -136,14 +140,15 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     });
     QObject::connect(&port, &CommPort::deviceLost, &s.context(), [&] {
         if (!exitCode)
-            end(NoModule, QStringLiteral("the module went away: %1").arg(port.lastError()));
+            end(NoModule,
+                cliText("msgCliModuleGone", QStringLiteral("a modul eltűnt: %1")).arg(port.lastError()));
         else
             s.finish(*exitCode);
     });
     // Ctrl-C or a termination request: the function stops, pass-through is left and the port closed.
     s.onInterrupt([&] {
         if (!exitCode)
-            end(NoModule, QStringLiteral("stopped by an interrupt"));
+            end(NoModule, cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le")));
         else
             s.finish(*exitCode);
     });
@@ -186,20 +191,21 @@ Parsed parse(const QStringList& args, const QStringList& valueOptions, const QSt
             bool ok = false;
             p.tickMs = args.value(i + 1).toInt(&ok);
             if (!ok || p.tickMs < 1 || p.tickMs > 1000) {
-                p.error = "bad --tick-ms value: " + args.value(i + 1);
+                p.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
+                              .arg(a, args.value(i + 1));
                 return p;
             }
             ++i;
         } else if (valueOptions.contains(a)) {
             if (i + 1 >= args.size()) {
-                p.error = a + " needs a value";
+                p.error = cliText("msgCliNeedsValue", QStringLiteral("a(z) %1 kapcsoló értéket vár")).arg(a);
                 return p;
             }
             p.options.insert(a, args[++i]);
         } else if (flagOptions.contains(a)) {
             p.flags.insert(a);
         } else if (a.startsWith("--")) {
-            p.error = "unknown option: " + a;
+            p.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(a);
             return p;
         } else {
             p.positional << a;
@@ -213,8 +219,9 @@ using Simple = std::function<int(const Options&, const Parsed&)>;
 int withArgs(const Options& opt, int count, const QString& usage, const Simple& run,
              const QStringList& valueOptions = {}, const QStringList& flagOptions = {}) {
     const Parsed p = parse(opt.args, valueOptions, flagOptions);
-    if (!p.error.isEmpty()) return fail(Usage, p.error + "\nusage: " + usage);
-    if (p.positional.size() != count) return fail(Usage, "usage: " + usage);
+    const QString usageLine = cliText("msgCliUsage", QStringLiteral("használat: %1")).arg(usage);
+    if (!p.error.isEmpty()) return fail(Usage, p.error + "\n" + usageLine);
+    if (p.positional.size() != count) return fail(Usage, usageLine);
     return run(opt, p);
 }
 
@@ -312,15 +319,21 @@ std::optional<int> number(const QString& text, int min, int max) {
 int outputTest(const Options& opt) {
     return withArgs(opt, 1, "output-test N (1-4)", [](const Options& o, const Parsed& p) {
         const auto n = number(p.positional[0], 1, 4);
-        if (!n) return fail(Usage, "output-test: the output is 1, 2, 3 or 4: " + p.positional[0]);
+        if (!n)
+            return fail(Usage, cliText("msgCliOutputNumber",
+                                       QStringLiteral("output-test: a kimenet 1, 2, 3 vagy 4: %1"))
+                                   .arg(p.positional[0]));
         return runJob(o, p.tickMs, frameJob([n](Engine& e) { startOutputTest(e, *n); }, 70));
     });
 }
 
 int testCall(const Options& opt) {
-    return withArgs(opt, 1, "test-call N (own-memory entry 1-1000)", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, 1, "test-call N (1-1000)", [](const Options& o, const Parsed& p) {
         const auto n = number(p.positional[0], 1, 1000);
-        if (!n) return fail(Usage, "test-call: the entry is a number from 1 to 1000: " + p.positional[0]);
+        if (!n)
+            return fail(Usage, cliText("msgCliEntryNumber",
+                                       QStringLiteral("test-call: a bejegyzés 1 és 1000 közötti szám: %1"))
+                                   .arg(p.positional[0]));
         return runJob(o, p.tickMs, frameJob([n](Engine& e) { startTestCall(e, *n); }, 190));
     });
 }
@@ -328,7 +341,10 @@ int testCall(const Options& opt) {
 // A number that goes into an AT line follows the GSM functions' rules (module/config/AtText.h); a bad
 // one ends with exit 3 and its reason before any port is opened.
 std::optional<int> badNumber(const QString& command, const QString& n) {
-    if (n.isEmpty() || n.size() > 30) return fail(BadFile, command + ": not a telephone number: " + n);
+    if (n.isEmpty() || n.size() > 30)
+        return fail(
+            BadFile,
+            cliText("msgCliNotPhoneNumber", QStringLiteral("%1: nem telefonszám: %2")).arg(command, n));
     if (const auto p = checkAtNumber(n); p != AtTextProblem::None)
         return fail(BadFile, command + ": " + atNumberProblemText(p));
     return std::nullopt;
@@ -339,7 +355,10 @@ int callTest(const Options& opt) {
         opt, 1, "call-test --data|--voice NUMBER",
         [](const Options& o, const Parsed& p) {
             const bool data = p.flags.contains("--data"), voice = p.flags.contains("--voice");
-            if (data == voice) return fail(Usage, "call-test: give exactly one of --data and --voice");
+            if (data == voice)
+                return fail(Usage, cliText("msgCliDataOrVoice",
+                                           QStringLiteral("call-test: a --data és a --voice közül "
+                                                          "pontosan az egyiket kell megadni")));
             const QString n = p.positional[0];
             if (const auto rc = badNumber("call-test", n)) return *rc;
             Job job{.start = [n, data](Engine& e) { data ? startDataCall(e, n) : startVoiceCall(e, n); },
@@ -408,9 +427,10 @@ int balance(const Options& opt) {
 }
 
 int pinOff(const Options& opt) {
-    return withArgs(opt, 1, "pin-off PIN (\"-\" reads it from stdin)", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, 1, "pin-off PIN|-", [](const Options& o, const Parsed& p) {
         const QString pin = secret(p.positional[0]);
-        if (pin.size() != 4) return fail(Usage, "Helytelen a PIN kód");
+        if (pin.size() != 4)
+            return fail(Usage, cliText("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
         Job job{.start = [pin](Engine& e) { startPinOff(e, pin); },
                 .doneCodes = {36, 38},
                 .passThrough = true,
@@ -421,13 +441,16 @@ int pinOff(const Options& opt) {
 }
 
 int pcCode(const Options& opt) {
-    return withArgs(opt, 0, "pc-code --old OLD --new NEW (either \"-\" for stdin)",
+    return withArgs(opt, 0, "pc-code --old OLD|- --new NEW|-",
                     [](const Options& o, const Parsed& p) {
                         if (!p.options.contains("--old") || !p.options.contains("--new"))
-                            return fail(Usage, "usage: pc-code --old OLD --new NEW");
+                            return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                                                   .arg("pc-code --old OLD|- --new NEW|-"));
                         const QString oldCode = secret(p.options.value("--old"));
                         const QString newCode = secret(p.options.value("--new"));
-                        if (newCode.size() > 30) return fail(Usage, "Code is to Long");
+                        if (newCode.size() > 30)
+                            return fail(Usage,
+                                        cliText("msgCliCodeTooLong", QStringLiteral("Túl hosszú a kód")));
                         Job job{.start = [oldCode, newCode](Engine& e) { startPcCode(e, oldCode, newCode); },
                                 .doneCodes = {120, 121},
                                 .passThrough = false,
@@ -441,11 +464,13 @@ int pcCode(const Options& opt) {
 int listCommand(const Options& opt, bool own) {
     const QString name = own ? "own-list" : "phonebook";
     return withArgs(
-        opt, 2, name + " read OUT.csv | " + name + " write IN.csv", [own](const Options& o, const Parsed& p) {
+        opt, 2, name + " read OUT.csv | " + name + " write IN.csv",
+        [own, name](const Options& o, const Parsed& p) {
             const QString what = p.positional[0], path = p.positional[1];
             if (what != "read" && what != "write")
-                return fail(Usage, "usage: " + (own ? QString("own-list") : QString("phonebook")) +
-                                       " read|write FILE");
+                return fail(
+                    Usage,
+                    cliText("msgCliUsage", QStringLiteral("használat: %1")).arg(name + " read|write FILE"));
             const bool read = what == "read";
             const auto prepare = [&](ModuleData& m) {
                 if (read) {
@@ -485,22 +510,32 @@ int listCommand(const Options& opt, bool own) {
 
 } // namespace
 
-KT_CLI_COMMAND("gsm-info", "gsm-info  print the GSM chip's information as JSON", gsmInfo);
-KT_CLI_COMMAND("imei", "imei  print the GSM chip's IMEI", imei);
-KT_CLI_COMMAND("restart", "restart  restart the module", restart);
-KT_CLI_COMMAND("reset-gsm", "reset-gsm  reset the GSM chip (ATZ, AT+COLP=0)", resetGsm);
-KT_CLI_COMMAND("heartbeat-test", "heartbeat-test  send a heartbeat test", heartbeat);
-KT_CLI_COMMAND("output-test", "output-test N  test output N (1-4)", outputTest);
-KT_CLI_COMMAND("test-call", "test-call N  test call to own-memory entry N", testCall);
-KT_CLI_COMMAND("call-test", "call-test --data|--voice NUMBER  data or voice test call", callTest);
-KT_CLI_COMMAND("sms-test", "sms-test NUMBER  send a test SMS", smsTest);
-KT_CLI_COMMAND("sms-centre", "sms-centre NUMBER  set the SMS service centre number", smsCentre);
-KT_CLI_COMMAND("balance", "balance [--code CODE]  print the prepaid balance answer", balance);
-KT_CLI_COMMAND("pin-off", "pin-off PIN  switch the SIM PIN off (\"-\": PIN from stdin)", pinOff);
-KT_CLI_COMMAND("pc-code", "pc-code --old OLD --new NEW  change the PC security code", pcCode);
-KT_CLI_COMMAND("phonebook", "phonebook read OUT.csv | write IN.csv  SIM phone book",
-               [](const Options& o) { return listCommand(o, false); });
-KT_CLI_COMMAND("own-list", "own-list read OUT.csv | write IN.csv  own-memory phone list",
-               [](const Options& o) { return listCommand(o, true); });
+KT_CLI_COMMAND_ABOUT("gsm-info", "gsm-info", "msgCliAboutGsmInfo", "a GSM chip adatainak kiírása JSON-ként",
+                     gsmInfo);
+KT_CLI_COMMAND_ABOUT("imei", "imei", "msgCliAboutImei", "a GSM chip IMEI-számának kiírása", imei);
+KT_CLI_COMMAND_ABOUT("restart", "restart", "msgCliAboutRestart", "a modul újraindítása", restart);
+KT_CLI_COMMAND_ABOUT("reset-gsm", "reset-gsm", "msgCliAboutResetGsm",
+                     "a GSM chip alaphelyzetbe állítása (ATZ, AT+COLP=0)", resetGsm);
+KT_CLI_COMMAND_ABOUT("heartbeat-test", "heartbeat-test", "msgCliAboutHeartbeat", "életjel-teszt küldése",
+                     heartbeat);
+KT_CLI_COMMAND_ABOUT("output-test", "output-test N", "msgCliAboutOutputTest", "az N. kimenet tesztje (1-4)",
+                     outputTest);
+KT_CLI_COMMAND_ABOUT("test-call", "test-call N", "msgCliAboutTestCall",
+                     "teszthívás a saját memória N. bejegyzésére", testCall);
+KT_CLI_COMMAND_ABOUT("call-test", "call-test --data|--voice NUMBER", "msgCliAboutCallTest",
+                     "adat- vagy hang-teszthívás", callTest);
+KT_CLI_COMMAND_ABOUT("sms-test", "sms-test NUMBER", "msgCliAboutSmsTest", "teszt SMS küldése", smsTest);
+KT_CLI_COMMAND_ABOUT("sms-centre", "sms-centre NUMBER", "msgCliAboutSmsCentre",
+                     "az SMS-központ számának beállítása", smsCentre);
+KT_CLI_COMMAND_ABOUT("balance", "balance [--code CODE]", "msgCliAboutBalance",
+                     "a feltöltőkártyás egyenleg válaszának kiírása", balance);
+KT_CLI_COMMAND_ABOUT("pin-off", "pin-off PIN", "msgCliAboutPinOff",
+                     "a SIM PIN-kódjának kikapcsolása (\"-\": PIN a szabványos bemenetről)", pinOff);
+KT_CLI_COMMAND_ABOUT("pc-code", "pc-code --old OLD --new NEW", "msgCliAboutPcCode",
+                     "a PC biztonsági kód módosítása", pcCode);
+KT_CLI_COMMAND_ABOUT("phonebook", "phonebook read OUT.csv | write IN.csv", "msgCliAboutPhonebook",
+                     "SIM telefonkönyv", [](const Options& o) { return listCommand(o, false); });
+KT_CLI_COMMAND_ABOUT("own-list", "own-list read OUT.csv | write IN.csv", "msgCliAboutOwnList",
+                     "saját memória telefonlistája", [](const Options& o) { return listCommand(o, true); });
 
 } // namespace kt::cli

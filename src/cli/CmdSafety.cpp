@@ -63,7 +63,8 @@ SafetyArgs parse(const QStringList& args, bool allowJson, bool allowOut) {
             bool ok = false;
             const int v = args.value(i + 1).toInt(&ok);
             if (!ok || i + 1 >= args.size() || v < 1 || (s == "--product" && (v < 72 || v > 76))) {
-                a.error = "bad " + s + " value: " + args.value(i + 1);
+                a.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
+                              .arg(s, args.value(i + 1));
                 return a;
             }
             (s == "--product" ? a.product : a.firmware) = v;
@@ -72,12 +73,13 @@ SafetyArgs parse(const QStringList& args, bool allowJson, bool allowOut) {
             a.json = true;
         } else if (allowOut && (s == "-o" || s == "--output")) {
             if (i + 1 >= args.size()) {
-                a.error = s + " needs a file name";
+                a.error =
+                    cliText("msgCliNeedsFileName", QStringLiteral("a(z) %1 kapcsoló fájlnevet vár")).arg(s);
                 return a;
             }
             a.out = args[++i];
         } else if (s.startsWith("--")) {
-            a.error = "unknown option: " + s;
+            a.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(s);
             return a;
         } else {
             a.plain << s;
@@ -93,7 +95,7 @@ void printLine(const QJsonObject& o) {
 
 int archive(const Options& opt) {
     if (opt.args.size() > 1 || (!opt.args.isEmpty() && opt.args.first().startsWith("--")))
-        return fail(Usage, "usage: archive [CUSTOMER]");
+        return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1")).arg("archive [CUSTOMER]"));
     for (const ArchiveEntry& e : listArchive(opt.args.value(0)))
         printLine({{"customer", e.customer},
                    {"folder", e.folder},
@@ -123,7 +125,8 @@ int diff(const Options& opt) {
     const SafetyArgs a = parse(opt.args, true, false);
     if (!a.error.isEmpty() || a.plain.size() != 2)
         return fail(kDiffTrouble, a.error.isEmpty()
-                                      ? "usage: diff A.dat B.dat [--product CODE] [--firmware N] [--json]"
+                                      ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                                            .arg("diff A.dat B.dat [--product CODE] [--firmware N] [--json]")
                                       : a.error);
     const int product = a.product ? a.product : kDefaultProduct;
     const int firmware = a.firmware ? a.firmware : kDefaultFirmware;
@@ -153,19 +156,28 @@ int diff(const Options& opt) {
             std::printf("%s\n", qPrintable(areaLine(d)));
     }
     if (!a.product && !areas.isEmpty())
-        std::fprintf(stderr, "decoded as %s; --product CODE shows the settings of another product\n",
-                     qPrintable(archiveProductName(product)));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(cliText("msgCliDecodedAs",
+                               QStringLiteral("%1 beállításaként dekódolva; a --product CODE egy másik "
+                                              "termék beállításait mutatja"))
+                           .arg(archiveProductName(product))));
     return diffs.isEmpty() && areas.isEmpty() ? kDiffSame : kDiffDifferent;
 }
 
 int set(const Options& opt) {
     const SafetyArgs a = parse(opt.args, false, true);
     if (!a.error.isEmpty() || a.plain.size() < 2 || a.out.isEmpty())
-        return fail(Usage, a.error.isEmpty()
-                               ? "usage: set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]"
-                               : a.error);
+        return fail(Usage,
+                    a.error.isEmpty()
+                        ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                              .arg("set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]")
+                        : a.error);
     for (const QString& assignment : a.plain.mid(1))
-        if (!assignment.contains('=')) return fail(Usage, assignment + ": NAME=VALUE is needed");
+        if (!assignment.contains('='))
+            return fail(Usage,
+                        cliText("msgCliAssignmentNeeded", QStringLiteral("%1: NAME=VALUE alakú megadás kell"))
+                            .arg(assignment));
     QFile in(a.plain.first());
     if (!in.open(QIODevice::ReadOnly)) return fail(BadFile, a.plain.first() + ": " + in.errorString());
     const QByteArray original = in.read(kConfigFileSize);
@@ -200,16 +212,19 @@ QString refusedByWindow(const ModuleData& m, const QString& name, const QJsonVal
     if (name == QLatin1String("eventSmsMask")) return {};
     const Control& c = f.control(name);
     if (c.kind == Kind::MaskEdit && !fitsPhoneMask(c.text))
-        return QStringLiteral("%1: \"%2\" does not fit the phone number mask (digits, \"+\" first)")
+        return cliText("msgCliPhoneMask", QStringLiteral("%1: \"%2\" nem felel meg a telefonszám-maszknak "
+                                                         "(számjegyek, \"+\" csak elöl)"))
             .arg(name, c.text);
-    if (!c.enabled) return name + ": the setting is disabled in the window";
+    if (!c.enabled)
+        return cliText("msgCliSettingDisabled", QStringLiteral("%1: a beállítás le van tiltva az ablakban"))
+            .arg(name);
     if (c.kind == Kind::CheckList) {
         const QJsonArray was = before.toArray();
         for (qsizetype i = 0; i < c.itemChecked.size(); ++i)
             if (c.itemChecked[i] && !was.at(i).toBool() && i < c.itemEnabled.size() && !c.itemEnabled[i])
-                return QStringLiteral("%1: item %2 is disabled (phone number %2 is empty)")
-                    .arg(name)
-                    .arg(i + 1);
+                return cliText("msgCliItemDisabled",
+                               QStringLiteral("%1: a(z) %2. elem le van tiltva (a(z) %2. telefonszám üres)"))
+                    .arg(name, QString::number(i + 1));
     }
     return {};
 }
@@ -238,14 +253,23 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
     const auto refuse = [](int code, const QString& text) { return EditResult{code, text, {}}; };
     QStringList names;
     for (const QString& s : assignments) {
-        if (!s.contains('=')) return refuse(Usage, s + ": NAME=VALUE is needed");
+        if (!s.contains('='))
+            return refuse(
+                Usage, cliText("msgCliAssignmentNeeded", QStringLiteral("%1: NAME=VALUE alakú megadás kell"))
+                           .arg(s));
         if (!names.contains(assignedName(s))) names << assignedName(s);
     }
     for (const QString& name : names) {
         if (encodingDependsOnProduct(name) && product == 0)
-            return refuse(Usage, name + ": how it is stored depends on the product; give --product CODE");
+            return refuse(Usage, cliText("msgCliNeedsProduct",
+                                         QStringLiteral("%1: a tárolás módja a terméktől függ; adja meg: "
+                                                        "--product CODE"))
+                                     .arg(name));
         if (encodingDependsOnFirmware(name, product) && firmware == 0)
-            return refuse(Usage, name + ": how it is stored depends on the firmware; give --firmware N");
+            return refuse(Usage, cliText("msgCliNeedsFirmware",
+                                         QStringLiteral("%1: a tárolás módja a firmware-től függ; adja meg: "
+                                                        "--firmware N"))
+                                     .arg(name));
     }
     product = product ? product : kDefaultProduct;
     firmware = firmware ? firmware : kDefaultFirmware;
@@ -262,9 +286,13 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
     QHash<QString, QJsonValue> before;
     for (const QString& name : names) {
         if (name != QLatin1String("eventSmsMask") && !settingNames(m.form).contains(name))
-            return refuse(BadFile, name + ": no such setting");
+            return refuse(
+                BadFile,
+                cliText("msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")).arg(name));
         if (settingBits(name).isEmpty())
-            return refuse(BadFile, name + ": the configuration does not hold this setting");
+            return refuse(BadFile, cliText("msgCliSettingNotHeld",
+                                           QStringLiteral("%1: ez a beállítás nincs a konfigurációban"))
+                                       .arg(name));
         before.insert(name, namedValue(m, name));
     }
     if (const QString e = applyWithRules(m, rules, assignments); !e.isEmpty()) return refuse(BadFile, e);
@@ -322,15 +350,18 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
             continue;
         if (isFreeTextList(m.form, name) && settingText(readBack.form, name) == wantedText.value(name))
             continue;
-        return refuse(BadFile, QStringLiteral("%1: the configuration would hold %2, not %3")
-                                   .arg(name, compactJson(got), compactJson(want)));
+        return refuse(BadFile,
+                      cliText("msgCliWouldHold", QStringLiteral("%1: a konfigurációban %2 lenne, nem %3"))
+                          .arg(name, compactJson(got), compactJson(want)));
     }
     return {Ok, {}, file};
 }
 
 QString applyAssignments(ModuleData& m, const QStringList& assignments) {
     for (const QString& s : assignments)
-        if (!s.contains('=')) return s + ": NAME=VALUE is needed";
+        if (!s.contains('='))
+            return cliText("msgCliAssignmentNeeded", QStringLiteral("%1: NAME=VALUE alakú megadás kell"))
+                .arg(s);
     ConsoleDialogs dialogs; // the rules' notes go to stderr
     EditingRules rules(m, dialogs);
     return applyWithRules(m, rules, assignments);
@@ -351,9 +382,12 @@ void archiveAfterTransfer(const ModuleData& m, ArchiveDirection direction, const
     if (!archiveEnabled(settings)) return;
     const ArchiveResult r = saveToArchive(m, direction, QDateTime::currentDateTime());
     if (r.ok)
-        std::fprintf(stderr, "archived: %s\n", qPrintable(r.path));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(cliText("msgCliArchived", QStringLiteral("archiválva: %1")).arg(r.path)));
     else
-        std::fprintf(stderr, "not archived: %s\n", qPrintable(r.error));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(cliText("msgCliNotArchived", QStringLiteral("nincs archiválva: %1")).arg(r.error)));
 }
 
 void printVerifyDifferences(Engine& engine) {
@@ -364,12 +398,11 @@ void printVerifyDifferences(Engine& engine) {
         std::fprintf(stderr, "%s\n", qPrintable(differenceLine(d)));
 }
 
-KT_CLI_COMMAND("archive", "archive [CUSTOMER]  list the archived configurations as JSON lines", archive);
-KT_CLI_COMMAND("diff",
-               "diff A.dat B.dat [--product CODE] [--firmware N] [--json]  print the settings that differ",
-               diff);
-KT_CLI_COMMAND(
-    "set", "set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]  change settings of a file",
-    set);
+KT_CLI_COMMAND_ABOUT("archive", "archive [CUSTOMER]", "msgCliAboutArchive",
+                     "az archivált konfigurációk listája JSON-sorokként", archive);
+KT_CLI_COMMAND_ABOUT("diff", "diff A.dat B.dat [--product CODE] [--firmware N] [--json]", "msgCliAboutDiff",
+                     "az eltérő beállítások kiírása", diff);
+KT_CLI_COMMAND_ABOUT("set", "set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]",
+                     "msgCliAboutSet", "egy fájl beállításainak módosítása", set);
 
 } // namespace kt::cli

@@ -60,7 +60,9 @@ int runStatus(const Options& opt) {
     bool watch = false;
     for (const QString& a : opt.args) {
         if (a != "--watch") {
-            std::fprintf(stderr, "unexpected argument: %s\n", qPrintable(a));
+            std::fprintf(
+                stderr, "%s\n",
+                qPrintable(cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(a)));
             return Usage;
         }
         watch = true;
@@ -94,7 +96,9 @@ int runMonitor(const Options& opt) {
     bool at = false;
     for (const QString& a : opt.args) {
         if (a != "--at") {
-            std::fprintf(stderr, "unexpected argument: %s\n", qPrintable(a));
+            std::fprintf(
+                stderr, "%s\n",
+                qPrintable(cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(a)));
             return Usage;
         }
         at = true;
@@ -168,9 +172,9 @@ int runMonitor(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND("status",
-               "status [--watch]  print the module status record as JSON (--watch: until interrupted)",
-               runStatus);
-KT_CLI_COMMAND("monitor", "monitor [--at]  print the module's monitor text until interrupted", runMonitor);
+KT_CLI_COMMAND_ABOUT("status", "status [--watch]", "msgCliAboutStatus",
+                     "a modul állapotrekordjának kiírása JSON-ként (--watch: megszakításig)", runStatus);
+KT_CLI_COMMAND_ABOUT("monitor", "monitor [--at]", "msgCliAboutMonitor",
+                     "a modul monitorszövegének kiírása megszakításig", runMonitor);
 
 } // namespace kt::cli

@@ -45,25 +45,29 @@ JobArgs parseArgs(const QStringList& args, bool needsFile, bool write) {
             while (i + 1 < args.size() && !args[i + 1].startsWith("--"))
                 out.assignments << args[++i];
             if (out.assignments.isEmpty()) {
-                out.error = "--set needs NAME=VALUE";
+                out.error = cliText("msgCliSetNeedsAssignment",
+                                    QStringLiteral("a --set után NAME=VALUE alakú megadás kell"));
                 return out;
             }
         } else if (args[i] == "--tick-ms") {
             bool ok = false;
             out.tickMs = args.value(i + 1).toInt(&ok);
             if (!ok || out.tickMs < 1 || out.tickMs > 1000) {
-                out.error = "bad --tick-ms value: " + args.value(i + 1);
+                out.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
+                                .arg(args[i], args.value(i + 1));
                 return out;
             }
             ++i;
         } else if (args[i].startsWith("--") || !out.file.isEmpty() || !needsFile) {
-            out.error = "unexpected argument: " + args[i];
+            out.error =
+                cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(args[i]);
             return out;
         } else {
             out.file = args[i];
         }
     }
-    if (needsFile && out.file.isEmpty()) out.error = "a file name is needed";
+    if (needsFile && out.file.isEmpty())
+        out.error = cliText("msgCliFileNameNeeded", QStringLiteral("meg kell adni a fájl nevét"));
     return out;
 }
 
@@ -130,15 +134,20 @@ int run(const Options& opt, Job job) {
         if (verifyFailed) {
             // The transfer itself went through: the module answered and stored something else.
             printVerifyDifferences(engine);
-            return s.fail(Mismatch, "\n" + (status.isEmpty()
-                                                ? QStringLiteral("verify: the module stored something else")
-                                                : status));
+            return s.fail(Mismatch,
+                          "\n" + (status.isEmpty()
+                                      ? cliText("msgCliVerifyStoredElse",
+                                                QStringLiteral("ellenőrzés: a modul mást tárolt el"))
+                                      : status));
         }
-        s.fail(NoModule, "\n" + (status.isEmpty() ? QStringLiteral("ERROR Communication") : status));
+        s.fail(NoModule,
+               "\n" + (status.isEmpty() ? cliText("msgCommError", QStringLiteral("ERROR Communication"))
+                                        : status));
     };
     // No progress for the time-out: the module is gone.
     s.onTimeout([&] {
-        status = QStringLiteral("the module stopped answering for %1 s").arg(opt.timeoutSeconds);
+        status = cliText("msgCliStoppedAnswering", QStringLiteral("a modul %1 másodperce nem válaszol"))
+                     .arg(opt.timeoutSeconds);
         if (!engine.panel(3).isEmpty()) status += " (" + engine.panel(3) + ")";
         end(false);
     });
@@ -174,10 +183,11 @@ int run(const Options& opt, Job job) {
     QObject::connect(&s.port(), &CommPort::deviceLost, &s.context(), [&] { s.expire(); });
     // Ctrl-C or a termination request: the transfer stops where it is and says so.
     s.onInterrupt([&] {
-        status = QStringLiteral("stopped by an interrupt");
-        if (m.form.visible("kijelzo"))
-            status +=
-                QStringLiteral(" at %1/%2").arg(m.form.value("kijelzo")).arg(m.form.control("kijelzo").max);
+        status = m.form.visible("kijelzo")
+                     ? cliText("msgCliInterruptedAt", QStringLiteral("megszakítás állította le itt: %1/%2"))
+                           .arg(m.form.value("kijelzo"))
+                           .arg(m.form.control("kijelzo").max)
+                     : cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le"));
         if (!engine.panel(3).isEmpty()) status += " (" + engine.panel(3) + ")";
         end(false);
     });
@@ -203,16 +213,15 @@ int run(const Options& opt, Job job) {
 
 } // namespace
 
-KT_CLI_COMMAND("read", "read OUT.dat [--tick-ms N]  read the whole configuration and save it to a file",
-               [](const Options& o) { return run(o, Job::Read); });
-KT_CLI_COMMAND(
-    "write",
-    "write IN.dat [--set NAME=VALUE...] [--verify] [--tick-ms N]  send a configuration file and set "
-    "the module clock",
-    [](const Options& o) { return run(o, Job::Write); });
-KT_CLI_COMMAND("version", "version  print the module's firmware version",
-               [](const Options& o) { return run(o, Job::Version); });
-KT_CLI_COMMAND("clock", "clock  set the module clock from the PC clock",
-               [](const Options& o) { return run(o, Job::Clock); });
+KT_CLI_COMMAND_ABOUT("read", "read OUT.dat [--tick-ms N]", "msgCliAboutRead",
+                     "a teljes beállítás kiolvasása és mentése fájlba",
+                     [](const Options& o) { return run(o, Job::Read); });
+KT_CLI_COMMAND_ABOUT("write", "write IN.dat [--set NAME=VALUE...] [--verify] [--tick-ms N]",
+                     "msgCliAboutWrite", "konfigurációs fájl elküldése és a modul órájának beállítása",
+                     [](const Options& o) { return run(o, Job::Write); });
+KT_CLI_COMMAND_ABOUT("version", "version", "msgCliAboutVersion", "a modul firmware-verziójának kiírása",
+                     [](const Options& o) { return run(o, Job::Version); });
+KT_CLI_COMMAND_ABOUT("clock", "clock", "msgCliAboutClock", "a modul órájának beállítása a PC órája szerint",
+                     [](const Options& o) { return run(o, Job::Clock); });
 
 } // namespace kt::cli

@@ -33,7 +33,9 @@ namespace {
 // No sound on the command line.
 class NoAudio : public AudioDevice {
 public:
-    QString play(int, const QString&) override { return QStringLiteral("no audio on the command line"); }
+    QString play(int, const QString&) override {
+        return cliText("msgCliNoAudio", QStringLiteral("a parancssorban nincs hanglejátszás"));
+    }
     void stop(int) override {}
     QString startRecording(int, const QString&) override { return play(0, {}); }
     QString finishRecording(int) override { return {}; }
@@ -77,7 +79,9 @@ int parseTick(QStringList& args, int* tickMs) {
     if (i < 0) return 0;
     bool ok = false;
     *tickMs = args.value(i + 1).toInt(&ok);
-    if (!ok || *tickMs < 1 || *tickMs > 1000) return fail(Usage, "bad --tick-ms value: " + args.value(i + 1));
+    if (!ok || *tickMs < 1 || *tickMs > 1000)
+        return fail(Usage, cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
+                               .arg("--tick-ms", args.value(i + 1)));
     args.remove(i, 2);
     return 0;
 }
@@ -97,9 +101,13 @@ int voice(const Options& opt) {
     int tickMs = 50;
     if (int rc = parseTick(args, &tickMs)) return rc;
     if (args.size() != 3 || args[0] != QLatin1String("upload"))
-        return fail(Usage, "usage: voice upload SLOT FILE.wav   (SLOT 1-7, siren, dtmf or menu)");
+        return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                               .arg("voice upload SLOT FILE.wav   (SLOT: 1-7, siren, dtmf, menu)"));
     const auto target = parseSlot(args[1]);
-    if (!target) return fail(Usage, "voice upload: SLOT is 1 to 7, siren, dtmf or menu: " + args[1]);
+    if (!target)
+        return fail(Usage, cliText("msgCliVoiceSlot",
+                                   QStringLiteral("voice upload: a SLOT 1-7, siren, dtmf vagy menu: %1"))
+                               .arg(args[1]));
     const QString file = args[2];
     if (const QString why = checkVoiceFile(file); !why.isEmpty()) return fail(BadFile, why);
     // The one check of the file's length against its place, before the port opens.
@@ -124,12 +132,21 @@ int voice(const Options& opt) {
     if (!started) return BadFile; // the reason is on stderr already
     if (interrupted) {
         stopVoiceUpload(s.engine());
-        return fail(NoModule, QStringLiteral("voice upload stopped by an interrupt after %1 blocks")
-                                  .arg(s.engine().voice.blocksAcknowledged));
+        return fail(NoModule,
+                    cliText("msgCliVoiceInterrupted",
+                            QStringLiteral("a hangfeltöltést %1 blokk után megszakítás állította le"))
+                        .arg(s.engine().voice.blocksAcknowledged));
     }
-    if (!done || !outcome) return fail(NoModule, "voice upload: no answer from the module");
-    if (!outcome->first) return fail(NoModule, "voice upload failed: " + outcome->second);
-    std::fprintf(stderr, "voice upload: %d blocks acknowledged\n", s.engine().voice.blocksAcknowledged);
+    if (!done || !outcome)
+        return fail(NoModule,
+                    cliText("msgCliCommandNoAnswer", QStringLiteral("%1: nem jött válasz a modultól"))
+                        .arg("voice upload"));
+    if (!outcome->first)
+        return fail(NoModule, cliText("msgCliCommandFailed", QStringLiteral("%1 sikertelen: %2"))
+                                  .arg("voice upload", outcome->second));
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(cliText("msgCliBlocksAcked", QStringLiteral("voice upload: %1 blokk nyugtázva"))
+                                .arg(s.engine().voice.blocksAcknowledged)));
     return Ok;
 }
 
@@ -167,7 +184,8 @@ int firmware(const Options& opt) {
     const bool info = sub == QLatin1String("info") && args.size() == 1 && !force && !noVoiceMenu;
     const bool download = sub == QLatin1String("download") && args.size() == 1;
     if (!info && !download)
-        return fail(Usage, "usage: firmware info | firmware download [--force] [--no-voice-menu]");
+        return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                               .arg("firmware info | firmware download [--force] [--no-voice-menu]"));
     // The voice menu follows the firmware: a menu file that cannot be sent must stop the download
     // before the firmware goes, not after.
     if (download && !noVoiceMenu) {
@@ -177,8 +195,10 @@ int firmware(const Options& opt) {
         const QString menu = voiceTargetFile(VoiceTarget::Menu, opt.startDir, language);
         if (const QString why = checkVoiceFile(menu); !why.isEmpty())
             return fail(BadFile,
-                        "firmware download: the voice menu that follows the firmware cannot be sent: " + why +
-                            " (--no-voice-menu leaves it out)");
+                        cliText("msgCliMenuCannotSend",
+                                QStringLiteral("firmware download: a firmware után következő hangmenü nem "
+                                               "küldhető el: %1 (a --no-voice-menu kihagyja)"))
+                            .arg(why));
     }
     bool interrupted = false; // an interrupt ended a wait
     ModuleSession s(opt);
@@ -190,7 +210,9 @@ int firmware(const Options& opt) {
     });
     FirmwareWindow window(s.engine(), s.dialogs(), s.settings(), &voicePage);
     if (!identifyProcessor(s, window, interrupted) || s.engine().firmware.moduleHardware == 0)
-        return fail(NoModule, "firmware: the module did not answer the processor identification");
+        return fail(NoModule,
+                    cliText("msgCliNoProcessorId",
+                            QStringLiteral("firmware: a modul nem válaszolt a processzor azonosítására")));
     const QJsonObject o = processorInfo(s, window);
     if (info) {
         std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
@@ -198,16 +220,21 @@ int firmware(const Options& opt) {
     }
     const int code = s.engine().firmware.processorCode;
     if (code == 0)
-        return fail(BadFile, "firmware download: FAULT FIRMWARE (the processor is not recognised)");
+        return fail(
+            BadFile,
+            cliText("msgCliFaultFirmware",
+                    QStringLiteral("firmware download: FAULT FIRMWARE (a processzor nem ismerhető fel)")));
     QString error;
     if (!FirmwareStore(FirmwareStore::folderFrom(s.settings())).load(code, &error))
         return fail(BadFile, "firmware download: " + error);
     if (!o["downloadAllowed"].toBool() && !force)
-        return fail(Refused,
-                    QStringLiteral("firmware download: Nincs elérhető új Firmware! The stored image (%1) is "
-                                   "older than the module's firmware %2; --force sends it anyway")
-                        .arg(o["stored"].toInt())
-                        .arg(o["firmware"].toInt()));
+        return fail(
+            Refused,
+            cliText("msgCliFirmwareOlder",
+                    QStringLiteral("firmware download: Nincs elérhető új Firmware! A tárolt kép (%1) "
+                                   "régebbi, mint a modul %2 firmware-e; a --force ennek ellenére elküldi"))
+                .arg(o["stored"].toInt())
+                .arg(o["firmware"].toInt()));
     window.form().setChecked("CheckBox1", noVoiceMenu);
 
     std::optional<std::pair<bool, QString>> outcome;
@@ -232,28 +259,32 @@ int firmware(const Options& opt) {
     if (!started) return BadFile;
     if (interrupted) {
         stopVoiceUpload(s.engine());
-        return fail(NoModule,
-                    QStringLiteral("firmware download stopped by an interrupt (%1 %2/%3); the module "
-                                   "needs the firmware again")
-                        .arg(phase)
-                        .arg(window.form().value("ProgressBar1"))
-                        .arg(window.form().control("ProgressBar1").max));
+        return fail(
+            NoModule,
+            cliText("msgCliFirmwareInterrupted",
+                    QStringLiteral("a firmware-letöltést megszakítás állította le (%1 %2/%3); a modulnak "
+                                   "újra kell a firmware"))
+                .arg(phase, QString::number(window.form().value("ProgressBar1")),
+                     QString::number(window.form().control("ProgressBar1").max)));
     }
-    if (!done || !outcome) return fail(NoModule, "firmware download: no answer from the module");
-    if (!outcome->first) return fail(NoModule, "firmware download failed: " + outcome->second);
-    std::fprintf(stderr, "firmware download: done\n");
+    if (!done || !outcome)
+        return fail(NoModule,
+                    cliText("msgCliCommandNoAnswer", QStringLiteral("%1: nem jött válasz a modultól"))
+                        .arg("firmware download"));
+    if (!outcome->first)
+        return fail(NoModule, cliText("msgCliCommandFailed", QStringLiteral("%1 sikertelen: %2"))
+                                  .arg("firmware download", outcome->second));
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(cliText("msgCliFirmwareDone", QStringLiteral("firmware download: kész"))));
     return Ok;
 }
 
 } // namespace
 
-KT_CLI_COMMAND(
-    "voice", "voice upload SLOT FILE.wav [--tick-ms N]  upload a voice message (SLOT 1-7, siren, dtmf, menu)",
-    voice);
-KT_CLI_COMMAND(
-    "firmware",
-    "firmware info | firmware download [--force] [--no-voice-menu]  identify the processor or download "
-    "the stored firmware",
-    firmware);
+KT_CLI_COMMAND_ABOUT("voice", "voice upload SLOT FILE.wav [--tick-ms N]", "msgCliAboutVoice",
+                     "hangüzenet feltöltése (SLOT 1-7, siren, dtmf, menu)", voice);
+KT_CLI_COMMAND_ABOUT("firmware", "firmware info | firmware download [--force] [--no-voice-menu]",
+                     "msgCliAboutFirmware", "a processzor azonosítása vagy a tárolt firmware letöltése",
+                     firmware);
 
 } // namespace kt::cli

@@ -32,7 +32,8 @@ ModuleSession::ModuleSession(const Options& opt)
     m_watchdog.setInterval(int(opt.timeoutSeconds * 1000));
     QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { timedOut(); });
     // Unless the command says otherwise, Ctrl-C or a termination request ends what runs and says so.
-    onInterrupt([this] { fail(NoModule, QStringLiteral("stopped by an interrupt")); });
+    onInterrupt(
+        [this] { fail(NoModule, cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le"))); });
 }
 
 ModuleSession::~ModuleSession() {

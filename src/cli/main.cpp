@@ -24,6 +24,10 @@ const QList<Command>& commands() {
     return registry();
 }
 
+QString helpLine(const Command& cmd) {
+    return cmd.aboutKey ? cmd.synopsis + "  " + cliText(*cmd.aboutKey, cmd.about) : cmd.synopsis;
+}
+
 static QString& languageCode() {
     static QString code = QStringLiteral("1");
     return code;
@@ -55,24 +59,63 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("KT-SETUPER");
     QCoreApplication::setApplicationVersion(KT_VERSION_STRING);
 
+    // The language decides the texts of --help too: it comes from --lang or from the settings file
+    // that --settings names, read before the real parse.
+    const auto declareOptions = [](QCommandLineParser& parser) {
+        parser.addOptions(
+            {QCommandLineOption(
+                 "port",
+                 cliText("msgCliOptPort", QStringLiteral("Soros eszköz vagy portnév (COM3, /dev/ttyUSB0).")),
+                 "DEV"),
+             QCommandLineOption("timeout",
+                                cliText("msgCliOptTimeout",
+                                        QStringLiteral("Ennyi másodpercig vár a modulra (alapérték 10).")),
+                                "S"),
+             QCommandLineOption(
+                 "settings",
+                 cliText("msgCliOptSettings",
+                         QStringLiteral("A felhasználó beállításai helyett használt beállításfájl.")),
+                 "FILE"),
+             QCommandLineOption(
+                 "start-dir",
+                 cliText("msgCliOptStartDir", QStringLiteral("A program saját fájljainak mappája.")), "DIR"),
+             QCommandLineOption(
+                 "lang",
+                 cliText(
+                     "msgCliOptLang",
+                     QStringLiteral("A futás szövegeinek nyelve, 0-8 (alapérték: a Language beállítás).")),
+                 "CODE")});
+        parser.addPositionalArgument("command",
+                                     cliText("msgCliOptCommand", QStringLiteral("A futtatandó parancs.")));
+        // Options after the command name belong to the command (its own args).
+        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    };
+    {
+        QCommandLineParser first;
+        declareOptions(first);
+        first.addHelpOption();
+        first.addVersionOption();
+        first.parse(app.arguments());
+        Options settingsOnly;
+        settingsOnly.settingsFile = first.value("settings");
+        if (first.isSet("lang") && kt::i18n::isLanguageCode(first.value("lang")))
+            setLanguage(first.value("lang"));
+        else
+            setLanguage(openSettings(settingsOnly)->read(QStringLiteral("Language")));
+    }
+
     QCommandLineParser parser;
-    QString description = "KT-SETUPER command line.\n\nCommands:";
+    QString description = cliText("msgCliTitle", QStringLiteral("KT-SETUPER parancssor.")) + "\n\n" +
+                          cliText("msgCliCommands", QStringLiteral("Parancsok:"));
     for (const auto& c : commands())
-        description += "\n  " + c.synopsis;
+        description += "\n  " + helpLine(c);
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOpt("port", "Serial device or port name (COM3, /dev/ttyUSB0).", "DEV");
-    const QCommandLineOption timeoutOpt("timeout", "Seconds to wait for a module (default 10).", "S");
-    const QCommandLineOption settingsOpt("settings", "Settings file to use instead of the user's.", "FILE");
-    const QCommandLineOption startDirOpt("start-dir", "Folder of the program's own files.", "DIR");
-    const QCommandLineOption langOpt(
-        "lang", "Language of this run's texts, 0-8 (default: the Language setting).", "CODE");
-    parser.addOptions({portOpt, timeoutOpt, settingsOpt, startDirOpt, langOpt});
-    parser.addPositionalArgument("command", "The command to run.");
-    // Options after the command name belong to the command (its own args).
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    declareOptions(parser);
     parser.process(app);
+    const QCommandLineOption portOpt("port"), timeoutOpt("timeout"), settingsOpt("settings"),
+        startDirOpt("start-dir"), langOpt("lang");
 
     const QStringList pos = parser.positionalArguments();
     if (pos.isEmpty()) {
@@ -92,9 +135,6 @@ int main(int argc, char** argv) {
                                .arg(parser.value(langOpt))));
             return Usage;
         }
-        setLanguage(parser.value(langOpt));
-    } else {
-        setLanguage(openSettings(opt)->read(QStringLiteral("Language")));
     }
     if (parser.isSet(timeoutOpt)) {
         bool ok = false;

@@ -1,6 +1,7 @@
 // ktsetuper-cli's service commands against ktsim: status (once and --watch until interrupted), log
 // with the export file, history, monitor until interrupted (monitor off sent), erase-log, and their
 // usage errors.
+#include "i18n/TextTable.h"
 #include "link/Frame.h"
 #include "support/SimLog.h"
 #include "support/SimProcess.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
@@ -32,8 +34,15 @@ protected:
         if (!lang.isEmpty()) args << "--lang" << lang;
         return args;
     }
+    // The program's data (the configuration archive of a read) goes to the test's folder.
+    void isolate(QProcess& p) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        p.setProcessEnvironment(env);
+    }
     int run(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) {
         QProcess p;
+        isolate(p);
         p.start(QStringLiteral(KT_CLI_PATH), common() + args);
         if (!p.waitForFinished(60000)) p.kill();
         if (out) *out = p.readAllStandardOutput();
@@ -43,6 +52,7 @@ protected:
     // Starts a command that runs until interrupted, waits until stdout holds `expected`, interrupts it.
     int runUntilInterrupted(const QStringList& args, const QByteArray& expected, QByteArray* out) {
         QProcess p;
+        isolate(p);
         p.start(QStringLiteral(KT_CLI_PATH), common() + args);
         QDeadlineTimer deadline(20000);
         while (!out->contains(expected) && !deadline.hasExpired()) {
@@ -246,4 +256,64 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
     lang = "x";
     EXPECT_EQ(run({"status"}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("--lang")) << err.toStdString();
+}
+
+// A read and an event log export in English and in German, with their usage errors on the way: no
+// Hungarian text of the message tables (one that the run's language says otherwise) reaches stdout,
+// stderr or the exported file, and no letter only Hungarian uses.
+TEST_F(CliService, ReadAndLogInEnglishAndGermanShowNoHungarian) {
+    ASSERT_FALSE(start({"--events", "16"}).isEmpty());
+    // The parts of each Hungarian message between its placeholders, where the language's text differs.
+    const auto hungarianParts = [](const QString& code) {
+        QHash<QString, QString> own;
+        for (const kt::i18n::TextEntry& e : kt::i18n::textTable(code))
+            if (e.kind == kt::i18n::EntryKind::Message) own.insert(e.control, e.text);
+        QSet<QString> parts;
+        static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+        for (const kt::i18n::TextEntry& e : kt::i18n::textTable("0")) {
+            if (e.kind != kt::i18n::EntryKind::Message || own.value(e.control) == e.text) continue;
+            for (const QString& part : e.text.split(placeholder)) {
+                const QString p = part.trimmed();
+                if (p.size() >= 8 && !own.value(e.control).contains(p)) parts.insert(p);
+            }
+        }
+        return parts;
+    };
+    static const QRegularExpression hungarianLetter(QStringLiteral("[áíóőúűÁÍÓŐÚŰ]"));
+    for (const char* code : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--lang ") + code);
+        lang = code;
+        const QSet<QString> parts = hungarianParts(code);
+        ASSERT_TRUE(parts.contains("GSM feljelentkezve")) << "the tables did not load";
+        QString shown; // everything the runs print or write
+        QByteArray out, err;
+        const QString image = dir.filePath("read.dat");
+        ASSERT_EQ(run({"read", image, "--tick-ms", "5"}, &out, &err), 0) << err.toStdString();
+        shown += QString::fromUtf8(out + err);
+        EXPECT_TRUE(QFile::exists(image));
+        const QString csv = dir.filePath("read.csv");
+        ASSERT_EQ(run({"log", csv}, &out, &err), 0) << err.toStdString();
+        shown += QString::fromUtf8(out + err);
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        auto decode = QStringDecoder("windows-1250");
+        const QString exported = decode(f.readAll());
+        EXPECT_TRUE(exported.startsWith(code == std::string("2") ? "Meldung;" : "Alarm;"))
+            << exported.toStdString();
+        shown += exported;
+        for (const QStringList& usage :
+             {QStringList{"read"}, QStringList{"read", "a.dat", "b.dat"}, QStringList{"read", dir.path()},
+              QStringList{"log", "x.csv", "--limit", "0"}, QStringList{"log"}, QStringList{"frobnicate"},
+              QStringList{"--help"}}) {
+            run(usage, &out, &err);
+            EXPECT_FALSE((out + err).isEmpty()) << usage.join(' ').toStdString();
+            shown += QString::fromUtf8(out + err);
+        }
+        for (const QString& p : parts)
+            EXPECT_FALSE(shown.contains(p)) << "Hungarian text shown: " << p.toStdString();
+        const QRegularExpressionMatch letter = hungarianLetter.match(shown);
+        EXPECT_FALSE(letter.hasMatch())
+            << "Hungarian letter in: "
+            << shown.mid(std::max<qsizetype>(0, letter.capturedStart() - 40), 80).toStdString();
+    }
 }

@@ -97,6 +97,44 @@ TEST(MessageKeys, OwnTextsExistInEveryLanguage) {
     }
 }
 
+// The command line names each text by its key with the Hungarian text beside it: that text is the
+// Hungarian table's, so the design text in the code and in the table cannot drift apart, and every key
+// the command line reads has a text in all nine tables.
+TEST(MessageKeys, CommandLineTextsAreTheHungarianTableTextsAndInEveryTable) {
+    // cliText("key", QStringLiteral("text")), and a command's description in its registration:
+    // KT_CLI_COMMAND_ABOUT("name", "syntax", "key", "text", handler).
+    static const QRegularExpression lookup(QStringLiteral(
+        R"re(\b(?:cliText\(|KT_CLI_COMMAND_ABOUT\(\s*"[^"]*"\s*,\s*"(?:[^"\\]|\\.)*"\s*,)\s*"(msg[A-Za-z0-9]+)"\s*,\s*(?:QStringLiteral\()?((?:\s*"(?:[^"\\]|\\.)*")+))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    const QHash<QString, QString> hungarian = messagesOf("0");
+    QSet<QString> cliKeys;
+    QDirIterator it(QStringLiteral(KT_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const auto& m : lookup.globalMatch(text)) {
+            QString literal;
+            for (const auto& p : piece.globalMatch(m.captured(2)))
+                literal += p.captured(1);
+            literal.replace(QLatin1String("\\\""), QLatin1String("\""))
+                .replace(QLatin1String("\\\\"), QLatin1String("\\"));
+            const QString key = m.captured(1);
+            EXPECT_EQ(literal, hungarian.value(key)) << key.toStdString() << " in " << path.toStdString();
+            cliKeys.insert(key);
+        }
+    }
+    EXPECT_FALSE(cliKeys.isEmpty()) << "no cliText lookup found under " KT_SOURCE_DIR "/src";
+    // The command line's own keys exist, non-empty, in all nine tables (English is the fallback).
+    for (int code = 0; code < kLanguageCount; ++code) {
+        const QHash<QString, QString> messages = messagesOf(QString::number(code));
+        for (const QString& key : cliKeys)
+            EXPECT_FALSE(messages.value(key).isEmpty()) << "language " << code << ": " << key.toStdString();
+    }
+}
+
 // Texts outside the windows (the command line) read one language's table; what it lacks or leaves
 // empty comes from English.
 TEST(MessageKeys, TableMessageFallsBackToEnglish) {
