@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     QString description = "KT-SETUPER command line.\n\nCommands:";
     for (const auto& c : commands())
-        description += "\n  " + c.synopsis;
+        if (!c.synopsis.isEmpty())
+            description += "\n  " + c.synopsis; // none: a command for the program itself
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
