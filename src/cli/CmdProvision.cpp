@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -388,7 +389,7 @@ private:
         p.product = QString::number(product);
         if (i < 0) {
             p.process->write("{}\n");
-            p.phase = p.waitRemoval ? phaseText("done") : phaseText("waiting");
+            p.phase = phaseText("done"); // this module is done, or nothing is left for it
             p.percent = -1;
             showProgress(p);
             return;
@@ -461,7 +462,7 @@ private:
             // No module took a row here: nothing on the port, or nothing left for it.
             if (!p.sawModule) {
                 p.waitRemoval = false;
-                p.phase = phaseText("nomodule");
+                p.phase = phaseText(m_args.watch ? "waiting" : "nomodule");
                 p.percent = -1;
                 p.site.clear();
                 p.product.clear();
@@ -542,7 +543,12 @@ private:
 
     void showProgress(const Port& p) {
         if (!m_tty) {
-            std::fprintf(stderr, "%s\n", qPrintable(progressLine(p)));
+            // Plain lines: one when the phase changes and one every tenth of the way.
+            const QString line = progressLine(p);
+            const QString key = p.site + p.phase + QString::number(p.percent / 10);
+            if (m_printed.value(p.device) == key) return;
+            m_printed.insert(p.device, key);
+            std::fprintf(stderr, "%s\n", qPrintable(line));
             return;
         }
         // On a terminal the block of port lines is drawn again in place.
@@ -605,6 +611,7 @@ private:
     QEventLoop m_loop;
     QString m_portMap;
     QByteArray m_lastReport;
+    QHash<QString, QString> m_printed; // per port: what its last plain progress line showed
     bool m_tty = false, m_stopping = false;
     int m_drawn = 0;
 };
