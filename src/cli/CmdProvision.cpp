@@ -31,10 +31,13 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace kt::cli {
 
@@ -249,6 +252,7 @@ struct Row {
     RowState state = RowState::Pending;
     ReportLine line;
     int exitCode = Ok;
+    bool checked = false; // its values have been checked
 };
 
 // A port and the process that drives it.
@@ -260,8 +264,10 @@ struct Port {
     bool waitRemoval = false; // --watch: the module provisioned last is still plugged in
     bool finished = false;    // no more work on this port
     bool imeiPending = false; // the process running is `imei`
-    QString lastError;        // the last line the process wrote on stderr
-    QString errorBuffer;      // what came after it, without its line end yet
+    int waitingProduct = 0,
+        waitingFirmware = 0; // a module identified while the rows were still being checked
+    QString lastError;       // the last line the process wrote on stderr
+    QString errorBuffer;     // what came after it, without its line end yet
     QString site, product, phase;
     int percent = -1;
 };
@@ -272,7 +278,7 @@ public:
         m_tty = ::isatty(STDERR_FILENO) == 1;
     }
 
-    int run(QList<Row> rows, const QStringList& devices) {
+    int run(QList<Row> rows, const QStringList& devices, const std::function<void(Row&)>& check) {
         m_rows = std::move(rows);
         for (const QString& d : devices) {
             auto p = std::make_unique<Port>();
@@ -283,6 +289,10 @@ public:
         onInterrupt(this, [this] { interrupt(); });
         for (auto& p : m_ports)
             startPort(*p);
+        m_check = check;
+        // One row at a time between the events: a module identified meanwhile gets a checked row
+        // at once instead of waiting for every row's check.
+        QTimer::singleShot(5, this, [this] { checkNext(); });
         if (!allDone()) m_loop.exec();
         clearProgress();
         writeReport();
@@ -372,7 +382,7 @@ private:
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < m_rows.size(); ++i) {
                 const Row& r = m_rows[i];
-                if (r.state != RowState::Pending) continue;
+                if (r.state != RowState::Pending || !r.checked) continue;
                 const bool bound = !r.site.port.isEmpty();
                 if (pass == 0 && bound && samePort(r.site.port, p.device)) return i;
                 if (pass == 1 && !bound) return i;
@@ -384,9 +394,34 @@ private:
         return a == b || resolvePortName(a, m_portMap) == resolvePortName(b, m_portMap);
     }
 
+    void checkNext() {
+        for (Row& r : m_rows) {
+            if (r.checked) continue;
+            r.checked = true;
+            if (r.state == RowState::Pending) m_check(r);
+            for (auto& p : m_ports)
+                if (p->waitingProduct && p->process && p->row < 0) {
+                    const int product = std::exchange(p->waitingProduct, 0);
+                    assignRow(*p, product, p->waitingFirmware);
+                }
+            QTimer::singleShot(5, this, [this] { checkNext(); });
+            return;
+        }
+    }
+
+    bool uncheckedRows() const {
+        return std::any_of(m_rows.begin(), m_rows.end(),
+                           [](const Row& r) { return !r.checked && r.state == RowState::Pending; });
+    }
+
     void assignRow(Port& p, int product, int firmware) {
         const int i = nextRow(p);
         p.product = QString::number(product);
+        if (i < 0 && uncheckedRows() && !m_stopping && !p.waitRemoval) {
+            p.waitingProduct = product;
+            p.waitingFirmware = firmware;
+            return;
+        }
         if (i < 0) {
             p.process->write("{}\n");
             p.phase = phaseText("done"); // this module is done, or nothing is left for it
@@ -611,7 +646,8 @@ private:
     QEventLoop m_loop;
     QString m_portMap;
     QByteArray m_lastReport;
-    QHash<QString, QString> m_printed; // per port: what its last plain progress line showed
+    QHash<QString, QString> m_printed;
+    std::function<void(Row&)> m_check; // per port: what its last plain progress line showed
     bool m_tty = false, m_stopping = false;
     int m_drawn = 0;
 };
@@ -654,23 +690,6 @@ int provision(const Options& opt) {
             rows << r;
             continue;
         }
-        // Checked as `set` checks them, before any port opens. A setting stored differently per
-        // firmware is checked again by the port's process once the firmware is known.
-        QString why = s.error;
-        if (why.isEmpty()) {
-            const EditResult e = editExactly(templateBytes, a.templatePath, s.assignments, a.product, 0,
-                                             settings->read("company"));
-            if (e.exitCode == BadFile) why = e.error;
-        }
-        if (!why.isEmpty()) {
-            r.state = RowState::Bad;
-            r.exitCode = BadFile;
-            r.line = ReportLine{s.number, s.site, s.port, {}, {}, {}, why, now(), now()};
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3"))
-                                        .arg(s.number)
-                                        .arg(s.site, why)));
-        }
         rows << r;
     }
 
@@ -685,9 +704,30 @@ int provision(const Options& opt) {
         return fail(NoModule,
                     cliText("msgProvNoPorts", QStringLiteral("nincs soros port, amelyen modul lehetne")));
 
+    // Rows are checked as `set` checks them while the ports' processes identify their modules, before
+    // a row goes to any of them. A setting stored differently per firmware is checked again by the
+    // port's process once the firmware is known.
+    const QString company = settings->read("company");
+    const auto check = [&](Row& r) {
+        const SiteRow& s = r.site;
+        QString why = s.error;
+        if (why.isEmpty()) {
+            const EditResult e =
+                editExactly(templateBytes, a.templatePath, s.assignments, a.product, 0, company);
+            if (e.exitCode == BadFile) why = e.error;
+        }
+        if (why.isEmpty()) return;
+        r.state = RowState::Bad;
+        r.exitCode = BadFile;
+        r.line = ReportLine{s.number, s.site, s.port, {}, {}, {}, why, now(), now()};
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(
+                cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3")).arg(s.number).arg(s.site, why)));
+    };
     Provisioning p(opt, a);
     p.setPortMap(settings->read("portmap"));
-    const int rc = p.run(rows, devices);
+    const int rc = p.run(rows, devices, check);
     std::fputs(p.lastReport().constData(), stdout);
     return rc;
 }
