@@ -81,7 +81,7 @@ void Launcher::activate() {
     m_deviceSetting = m_settings.read("Device");
     if (m_deviceSetting.isEmpty()) {
         m_deviceSetting = QStringLiteral("0");
-        m_settings.write("Device", m_deviceSetting);
+        if (!m_headless) m_settings.write("Device", m_deviceSetting);
     }
 
     // Only an empty or non-numeric value is replaced by the default: another number (e.g. "9") stays
@@ -92,7 +92,7 @@ void Launcher::activate() {
     int language = storedLanguage.toInt();
     if (!numeric) {
         language = 0;
-        m_settings.write("Language", QStringLiteral("0"));
+        if (!m_headless) m_settings.write("Language", QStringLiteral("0"));
     }
     m_form.setIndex("ComboBox4", language);
 
@@ -121,7 +121,7 @@ void Launcher::activate() {
     m_updating = false;
 
     openPort();
-    m_settings.write("StartDir", m_startDir);
+    if (!m_headless) m_settings.write("StartDir", m_startDir);
     m_linkState = Polling;
     m_pollCounter = 0;
     startTimer("adas", m_firstTickDelay);

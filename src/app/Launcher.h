@@ -68,6 +68,9 @@ public:
     // Delay of the first transmit tick after activation (3000 ms in the window; the command line polls
     // at once).
     void setFirstTickDelay(int ms) { m_firstTickDelay = ms; }
+    // Headless (the command line): activation stores nothing, neither the first start's defaults
+    // ("Device", "Language") nor "StartDir"; a run leaves the user's settings as they were.
+    void setHeadless(bool headless) { m_headless = headless; }
     // Extra COM-number map entries ("portmap" setting), shown in the port list.
     void refreshPortList();
 
@@ -136,6 +139,7 @@ private:
     QString m_startDir;
     QString m_portOverride;
     int m_firstTickDelay = 3000;
+    bool m_headless = false;
 
     int m_linkState = Polling;
     int m_pollCounter = 0;

@@ -36,9 +36,7 @@ struct Command {
 } // namespace kt::cli
 
 namespace kt {
-class AsynComm32;
 class Engine;
-class Launcher;
 class SettingsStore;
 } // namespace kt
 
@@ -46,12 +44,7 @@ namespace kt::cli {
 
 // The settings file named by --settings, or the user's.
 std::unique_ptr<SettingsStore> openSettings(const Options& opt);
-// Lets the port find COM numbers through the program's map and the "portmap" setting.
-void usePortMap(AsynComm32& port, const SettingsStore& settings);
-// Runs the launcher's identification (polling at once) until a product answers or the time-out
-// passes, then closes the port. Returns the product code, 0 when no product answered. `lowRate` (when
-// given) tells whether the product answered at 4800 baud: its engine then works at 4800 too.
-int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port, bool* lowRate = nullptr);
+// A command reaches a module through a ModuleSession (ModuleSession.h).
 
 // --- checks of the input, made before a port is opened (Checks.cpp) ---
 // Each returns an empty string when the input is usable, else the reason to print.

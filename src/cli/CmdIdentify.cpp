@@ -1,17 +1,11 @@
 // identify: finds the module on the port and names it, with the launcher's own logic (polling starts
 // at once instead of after three seconds). Prints "<code> <name>", e.g. "72 KT-LIN".
-#include "app/Launcher.h"
 #include "cli/Cli.h"
-#include "form/Settings.h"
+#include "cli/ModuleSession.h"
 #include "link/AsynComm32.h"
 #include "link/PortNames.h"
 
-#include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
-#include <memory>
 
 namespace kt::cli {
 
@@ -23,22 +17,14 @@ int identify(const Options& opt) {
                      qPrintable(opt.port));
         return Usage;
     }
-    // The launcher remembers the port, the language and the start folder in the settings; naming the
-    // module changes none of them, so it works on a copy of the settings.
-    const auto real = openSettings(opt);
-    QTemporaryDir scratch;
-    const QString copy = scratch.filePath("settings.ini");
-    if (QFile::exists(real->fileName())) QFile::copy(real->fileName(), copy);
-    const auto settings = std::make_unique<SettingsStore>(copy);
-    AsynComm32 port;
-    usePortMap(port, *settings);
-    Launcher launcher(port, *settings);
-    identifyModule(opt, launcher, port);
-
-    if (Launcher::isProduct(launcher.productCode())) {
-        std::printf("%d %s\n", launcher.productCode(), qPrintable(launcher.form().text("Label10")));
+    ModuleSession s(opt);
+    s.find();
+    const Identification& found = s.found();
+    if (found.isProduct()) {
+        std::printf("%d %s\n", found.code, qPrintable(found.name));
         return Ok;
     }
+    const AsynComm32& port = s.port();
     const QString where =
         port.devicePath().isEmpty() || port.devicePath() == shortPortName(port.deviceName())
             ? shortPortName(port.deviceName())
@@ -46,11 +32,11 @@ int identify(const Options& opt) {
     QString reason;
     if (!port.lastError().isEmpty())
         reason = port.lastError() + " (\"ktsetuper-cli doctor\" tells why and how to fix it)";
-    else if (launcher.productCode() != 0)
+    else if (found.code != 0)
         reason =
             QStringLiteral("the module on %1 answered with product code %2, which is not a known product")
                 .arg(where)
-                .arg(launcher.productCode());
+                .arg(found.code);
     else
         reason = QStringLiteral("no module answered on %1 within %2 s").arg(where).arg(opt.timeoutSeconds);
     std::fprintf(stderr, "identify: %s\n", qPrintable(reason));
@@ -58,34 +44,6 @@ int identify(const Options& opt) {
 }
 
 } // namespace
-
-std::unique_ptr<SettingsStore> openSettings(const Options& opt) {
-    return opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
-                                      : std::make_unique<SettingsStore>(opt.settingsFile);
-}
-
-void usePortMap(AsynComm32& port, const SettingsStore& settings) {
-    const QString portMap = settings.read("portmap");
-    port.setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
-}
-
-int identifyModule(const Options& opt, Launcher& launcher, AsynComm32& port, bool* lowRate) {
-    if (!opt.port.isEmpty()) launcher.setPortOverride(opt.port);
-    if (!opt.startDir.isEmpty()) launcher.setStartDir(opt.startDir);
-    launcher.setFirstTickDelay(0);
-    QEventLoop loop;
-    QObject::connect(&launcher, &Launcher::replyReceived, &loop, [&] {
-        if (launcher.linkState() == Launcher::Polling && Launcher::isProduct(launcher.productCode()))
-            loop.quit();
-    });
-    QTimer::singleShot(int(opt.timeoutSeconds * 1000), &loop, &QEventLoop::quit);
-    launcher.activate();
-    if (!Launcher::isProduct(launcher.productCode())) loop.exec();
-    port.close();
-    // The rate alternation leaves the "GPS" box checked when the product answered at 4800 baud.
-    if (lowRate) *lowRate = launcher.form().checked("CheckBox21");
-    return Launcher::isProduct(launcher.productCode()) ? launcher.productCode() : 0;
-}
 
 KT_CLI_COMMAND("identify", "identify  find the module on the port and print its product code and name",
                identify);

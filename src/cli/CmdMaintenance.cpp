@@ -6,12 +6,9 @@
 // module into GSM pass-through always ends by leaving it, also after a time-out. Results go to stdout,
 // progress and reasons to stderr; the PIN and the PC codes ("-" reads them from stdin) are never
 // printed.
-#include "app/Launcher.h"
 #include "cli/Cli.h"
-#include "form/Dialogs.h"
-#include "form/Settings.h"
+#include "cli/ModuleSession.h"
 #include "link/AsynComm32.h"
-#include "link/PortNames.h"
 #include "module/config/AtText.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
@@ -71,44 +68,23 @@ QString chipError(const Engine& e) {
 }
 
 int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(ModuleData&)>& prepare = {}) {
+    ModuleSession s(opt);
     // A list file to send is read before the module is asked anything.
-    ModuleData m;
-    if (prepare && !prepare(m)) return BadFile;
-    auto settings = openSettings(opt);
-    AsynComm32 port;
-    usePortMap(port, *settings);
-    int product = 0;
-    bool lowRate = false;
-    {
-        Launcher launcher(port, *settings);
-        product = identifyModule(opt, launcher, port, &lowRate);
-    }
-    if (product == 0)
-        return fail(NoModule, cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
-                                      .arg(shortPortName(port.deviceName())) +
-                                  (port.lastError().isEmpty() ? QString() : ": " + port.lastError()));
-    std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
+    if (prepare && !prepare(s.data())) return BadFile;
+    if (const int r = s.identify(); r != Ok) return r;
+    Engine& engine = s.engine();
+    AsynComm32& port = s.port();
 
-    ConsoleDialogs dialogs;
-    m.productCode = product;
-    m.pendingAction = 255;
-    m.confirmationsOff = true;
-    Engine engine(m, port, *settings, dialogs);
-    useLanguage(engine);
-    engine.portOverride = port.deviceName();
-    engine.gpsRate = lowRate;
-    engine.deviceSetting = settings->read("Device");
-
-    QEventLoop loop;
-    std::optional<int> exitCode;
+    std::optional<int> exitCode; // the first outcome counts
+    const auto end = [&](int code, const QString& reason) {
+        exitCode = code;
+        s.fail(code, reason);
+    };
     bool left = false; // pass-through has been left already
     QString printed;
     // The time-out counts from the last step forward: a line the engine sends again and again, with
     // whatever the chip answers to it, does not keep the function alive.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(int(opt.timeoutSeconds * 1000));
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+    s.onTimeout([&] {
         QString why;
         if (engine.currentCommand == 20)
             why = QStringLiteral("the module did not stop its GSM program (no answer for %1 s)");
@@ -116,8 +92,7 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
             why = QStringLiteral("the GSM chip did not answer within %1 s");
         else
             why = QStringLiteral("the module stopped answering for %1 s");
-        exitCode = fail(NoModule, why.arg(opt.timeoutSeconds));
-        loop.quit();
+        end(NoModule, why.arg(opt.timeoutSeconds));
     });
     const auto position = [&] {
         return std::tuple{engine.currentCommand, engine.maint.phonebookIndex, engine.blockIndex,
@@ -125,61 +100,59 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     };
     auto last = position();
     QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&progress, &QTimer::timeout, &s.context(), [&] {
         if (const auto now = position(); now != last) {
             last = now;
-            watchdog.start();
+            s.keepAlive();
         }
     });
-    QObject::connect(&port, &CommPort::rxChar, &loop, [&] {
+    QObject::connect(&port, &CommPort::rxChar, &s.context(), [&] {
         // The engine has seen the bytes first; an answer it took is gone from the buffer. A refusal
         // of the chip that is still there ends a function behind pass-through: it would only be sent
         // again and refused again.
         if (exitCode || !job.passThrough || engine.currentCommand == 20 || engine.currentCommand == 0) return;
-        if (const QString refusal = chipError(engine); !refusal.isEmpty()) {
-            exitCode = fail(Refused, QStringLiteral("the GSM chip refused: %1").arg(refusal));
-            loop.quit();
-        }
+        if (const QString refusal = chipError(engine); !refusal.isEmpty())
+            end(Refused, QStringLiteral("the GSM chip refused: %1").arg(refusal));
     });
-    QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& name) {
+    QObject::connect(&s.data().form, &FormModel::changed, &s.context(), [&](const QString& name) {
         if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
             printed = engine.panel(3);
             std::fprintf(stderr, "%s\n", qPrintable(printed));
         }
     });
-    QObject::connect(&engine.maint, &MaintenanceState::finished, &loop,
+    QObject afterDone; // the wait after the last frame ends with the function
+    QObject::connect(&engine.maint, &MaintenanceState::finished, &s.context(),
                      [&](int code, bool ok, const QString& text) {
                          // GSM reset (302) and monitor off (81) end with the leave frame themselves.
                          if (code == 302 || code == 81) left = true;
                          // The monitor off that ends the balance query: nothing more to wait for.
-                         if (exitCode && code == 81) loop.quit();
+                         if (exitCode && code == 81) s.finish(*exitCode);
                          if (exitCode || !job.doneCodes.contains(code)) return;
                          exitCode = job.done ? job.done(engine, ok, text) : (ok ? int(Ok) : int(Refused));
-                         QTimer::singleShot(job.waitAfterMs, &loop, &QEventLoop::quit);
+                         QTimer::singleShot(job.waitAfterMs, &afterDone, [&] { s.finish(*exitCode); });
                      });
-    QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool ok, const QString& text) {
-        if (ok || exitCode) return;
-        exitCode = fail(NoModule, text);
-        loop.quit();
+    QObject::connect(&engine, &Engine::transferFinished, &s.context(), [&](bool ok, const QString& text) {
+        if (!ok && !exitCode) end(NoModule, text);
     });
-    QObject::connect(&port, &CommPort::deviceLost, &loop, [&] {
+    QObject::connect(&port, &CommPort::deviceLost, &s.context(), [&] {
         if (!exitCode)
-            exitCode = fail(NoModule, QStringLiteral("the module went away: %1").arg(port.lastError()));
-        loop.quit();
+            end(NoModule, QStringLiteral("the module went away: %1").arg(port.lastError()));
+        else
+            s.finish(*exitCode);
     });
     // Ctrl-C or a termination request: the function stops, pass-through is left and the port closed.
-    onInterrupt(&loop, [&] {
-        if (!exitCode) exitCode = fail(NoModule, QStringLiteral("stopped by an interrupt"));
-        loop.quit();
+    s.onInterrupt([&] {
+        if (!exitCode)
+            end(NoModule, QStringLiteral("stopped by an interrupt"));
+        else
+            s.finish(*exitCode);
     });
 
     engine.startTimers(tickMs);
     job.start(engine);
-    watchdog.start();
     progress.start(20);
-    loop.exec();
+    const int r = s.run();
     progress.stop();
-    watchdog.stop();
     engine.stopTimers();
     const bool leave = job.passThrough && !left && engine.currentCommand != 20;
     engine.currentCommand = 0;
@@ -194,7 +167,7 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
         settle.exec();
     }
     port.close();
-    return exitCode.value_or(NoModule);
+    return r;
 }
 
 struct Parsed {

@@ -10,22 +10,17 @@
 // Progress and status texts go to stderr. Exit 0 on success, 2 when no module answers or a transfer
 // fails (with the status text), 3 for a file that cannot be read or written or a refused --set value,
 // 5 when the verify finds the module stored something else, 1 for usage errors.
-#include "app/Launcher.h"
 #include "cli/Cli.h"
+#include "cli/ModuleSession.h"
 #include "cli/Safety.h"
-#include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "link/AsynComm32.h"
-#include "link/PortNames.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 #include <cstdio>
-#include <memory>
 
 namespace kt::cli {
 
@@ -79,8 +74,8 @@ int run(const Options& opt, Job job) {
         std::fprintf(stderr, "%s\n", qPrintable(args.error));
         return Usage;
     }
-    auto settings = openSettings(opt);
-    ModuleData m;
+    ModuleSession s(opt);
+    ModuleData& m = s.data();
     // The file is checked now and opened again once the version is known ("Megnyitás fájlból" in the
     // open window): decoding depends on the firmware, and the gating at the version answer must not
     // override what the file holds.
@@ -95,7 +90,7 @@ int run(const Options& opt, Job job) {
             QFile in(args.file);
             const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.read(kConfigFileSize) : QByteArray();
             const EditResult edit = editExactly(bytes, args.file, args.assignments, m.productCode,
-                                                m.firmwareVersion, settings->read("company"));
+                                                m.firmwareVersion, s.settings().read("company"));
             r = edit.exitCode == Ok ? applyConfigFileBytes(m, edit.file) : FileResult::failure(edit.error);
         }
         if (!r) std::fprintf(stderr, "%s\n", qPrintable(r.error));
@@ -117,123 +112,90 @@ int run(const Options& opt, Job job) {
         }
     }
 
-    AsynComm32 port;
-    usePortMap(port, *settings);
-    int product = 0;
-    bool lowRate = false;
-    {
-        Launcher launcher(port, *settings);
-        product = identifyModule(opt, launcher, port, &lowRate);
-    }
-    if (product == 0) {
-        std::fprintf(stderr, "%s%s\n",
-                     qPrintable(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
-                                    .arg(shortPortName(port.deviceName()))),
-                     port.lastError().isEmpty() ? "" : qPrintable(": " + port.lastError()));
-        return NoModule;
-    }
-    std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
-
-    ConsoleDialogs dialogs; // confirmations are off
-    m.productCode = product;
+    if (const int r = s.identify(); r != Ok) return r;
+    SettingsStore& settings = s.settings();
     m.pendingAction = job == Job::Read ? 0 : job == Job::Write ? 1 : 255;
-    m.confirmationsOff = true;
-    m.modeValue = settings->read("mode");
-    m.company = settings->read("company");
+    m.modeValue = settings.read("mode");
+    m.company = settings.read("company");
     m.brandWriteAllowed = m.company.startsWith('*');
-    Engine engine(m, port, *settings, dialogs);
-    useLanguage(engine);
+    Engine& engine = s.engine();
     bindImageCodec(engine);
-    engine.portOverride = port.deviceName();
-    engine.gpsRate = lowRate;
-    engine.deviceSetting = settings->read("Device");
-    engine.verifyAfterWrite = args.verify || settings->read("VerifyWrite") == QLatin1String("1");
+    engine.verifyAfterWrite = args.verify || settings.read("VerifyWrite") == QLatin1String("1");
 
-    QEventLoop loop;
     bool verifyFailed = false;
-    QObject::connect(&engine, &Engine::verifyFailed, &loop, [&] { verifyFailed = true; });
-    int exitCode = NoModule;
     QString status, printed;
-    QTimer watchdog; // no progress for the time-out: the module is gone
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(int(opt.timeoutSeconds * 1000));
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+    // The last line always says why, also after a progress count left on its line.
+    const auto end = [&](bool ok) {
+        if (ok) return s.finish(Ok);
+        if (verifyFailed) {
+            // The transfer itself went through: the module answered and stored something else.
+            printVerifyDifferences(engine);
+            return s.fail(Mismatch, "\n" + (status.isEmpty()
+                                                ? QStringLiteral("verify: the module stored something else")
+                                                : status));
+        }
+        s.fail(NoModule, "\n" + (status.isEmpty() ? QStringLiteral("ERROR Communication") : status));
+    };
+    // No progress for the time-out: the module is gone.
+    s.onTimeout([&] {
         status = QStringLiteral("the module stopped answering for %1 s").arg(opt.timeoutSeconds);
         if (!engine.panel(3).isEmpty()) status += " (" + engine.panel(3) + ")";
-        loop.quit();
+        end(false);
     });
-    QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& name) {
+    QObject::connect(&m.form, &FormModel::changed, &s.context(), [&](const QString& name) {
         if (name == "kijelzo" && m.form.visible("kijelzo")) {
-            watchdog.start();
+            s.keepAlive();
             std::fprintf(stderr, "\r%d/%d", m.form.value("kijelzo"), m.form.control("kijelzo").max);
         } else if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
             printed = engine.panel(3);
             std::fprintf(stderr, "\n%s\n", qPrintable(printed));
         }
     });
-    QObject::connect(&engine, &Engine::versionReceived, &loop, [&](int v) {
-        watchdog.start();
+    QObject::connect(&engine, &Engine::versionReceived, &s.context(), [&](int v) {
+        s.keepAlive();
         if (job == Job::Version) {
             std::printf("%d.%d\n", v / 10, v % 10);
-            exitCode = Ok;
-            loop.quit();
+            s.finish(Ok);
         } else if (job == Job::Clock) {
             engine.startClockSync();
         } else if (job == Job::Write && !openFile(true)) {
-            exitCode = BadFile;
-            loop.quit();
+            s.fail(BadFile, {}); // the reason is on stderr already
         }
     });
-    QObject::connect(&engine, &Engine::transferFinished, &loop, [&](bool ok, const QString& text) {
+    QObject::connect(&engine, &Engine::transferFinished, &s.context(), [&](bool ok, const QString& text) {
         status = text;
-        exitCode = ok ? Ok : NoModule;
-        loop.quit();
+        end(ok);
     });
-    QObject::connect(&port, &CommPort::deviceLost, &loop, [&] { watchdog.start(0); });
+    // A verify that found differences says so after the transfer's end.
+    QObject::connect(&engine, &Engine::verifyFailed, &s.context(), [&] {
+        verifyFailed = true;
+        end(false);
+    });
+    QObject::connect(&s.port(), &CommPort::deviceLost, &s.context(), [&] { s.expire(); });
     // Ctrl-C or a termination request: the transfer stops where it is and says so.
-    onInterrupt(&loop, [&] {
+    s.onInterrupt([&] {
         status = QStringLiteral("stopped by an interrupt");
         if (m.form.visible("kijelzo"))
             status +=
                 QStringLiteral(" at %1/%2").arg(m.form.value("kijelzo")).arg(m.form.control("kijelzo").max);
         if (!engine.panel(3).isEmpty()) status += " (" + engine.panel(3) + ")";
-        exitCode = NoModule;
-        loop.quit();
+        end(false);
     });
 
     engine.startTimers(args.tickMs);
     engine.startVersionQuery();
-    watchdog.start();
-    loop.exec();
-    engine.stopTimers();
-    engine.currentCommand = 0;
-    port.close();
-
-    if (exitCode == BadFile) return BadFile;
-    if (exitCode != Ok) {
-        if (verifyFailed) {
-            // The transfer itself went through: the module answered and stored something else.
-            printVerifyDifferences(engine);
-            std::fprintf(stderr, "\n%s\n",
-                         qPrintable(status.isEmpty()
-                                        ? QStringLiteral("verify: the module stored something else")
-                                        : status));
-            return Mismatch;
-        }
-        // The last line always says why, also after a progress count left on its line.
-        std::fprintf(stderr, "\n%s\n",
-                     qPrintable(status.isEmpty() ? QStringLiteral("ERROR Communication") : status));
-        return NoModule;
-    }
+    const int r = s.run();
+    s.close();
+    if (r != Ok) return r;
     if (job == Job::Read) {
         // Archived before the file is saved, so the archive holds the image exactly as read.
-        archiveAfterTransfer(m, ArchiveDirection::Read, *settings);
+        archiveAfterTransfer(m, ArchiveDirection::Read, settings);
         if (const FileResult r = saveConfigFile(m, args.file); !r) {
             std::fprintf(stderr, "%s\n", qPrintable(r.error));
             return BadFile;
         }
     } else if (job == Job::Write) {
-        archiveAfterTransfer(m, ArchiveDirection::Write, *settings);
+        archiveAfterTransfer(m, ArchiveDirection::Write, settings);
     }
     if (job != Job::Version && status != printed) std::fprintf(stderr, "%s\n", qPrintable(status));
     return Ok;

@@ -8,12 +8,10 @@
 // Exit 0 when the module acknowledged everything, 1 usage, 2 no module, a failed or interrupted
 // transfer, 3 a file or image that cannot be used (checked before anything is sent), 4 an image older
 // than the module's firmware without --force.
-#include "app/Launcher.h"
 #include "cli/Cli.h"
+#include "cli/ModuleSession.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"
-#include "link/AsynComm32.h"
-#include "link/PortNames.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/FirmwareStore.h"
@@ -21,7 +19,6 @@
 #include "windows/FirmwareWindow.h"
 #include "windows/VoicePage.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,93 +45,32 @@ int fail(int code, const QString& why) {
     return code;
 }
 
-// The identified module with its engine, after the version answer.
-struct Session {
-    std::unique_ptr<SettingsStore> settings;
-    ModuleData m;
-    AsynComm32 port;
-    ConsoleDialogs dialogs;
-    std::unique_ptr<Engine> engine;
-    int tickMs = 50;
-    double timeout = 10;
-    bool interrupted = false; // an interrupt ended the last runUntil()
-
-    // Identifies the module and asks its version. 0 on success, else the exit code (reason printed).
-    int connect(const Options& opt) {
-        settings = openSettings(opt);
-        usePortMap(port, *settings);
-        int product = 0;
-        bool lowRate = false;
-        {
-            Launcher launcher(port, *settings);
-            product = identifyModule(opt, launcher, port, &lowRate);
-        }
-        if (product == 0)
-            return fail(NoModule, cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
-                                          .arg(shortPortName(port.deviceName())) +
-                                      (port.lastError().isEmpty() ? QString() : ": " + port.lastError()));
-        std::fprintf(stderr, "%d %s\n", product, qPrintable(port.deviceName()));
-        m.productCode = product;
-        m.pendingAction = 255;
-        m.confirmationsOff = true;
-        engine = std::make_unique<Engine>(m, port, *settings, dialogs);
-        useLanguage(*engine);
-        engine->portOverride = port.deviceName();
-        engine->gpsRate = lowRate;
-        engine->deviceSetting = settings->read("Device");
-        engine->usbConnection = settings->read("USB_BLUE") != QLatin1String("1");
-        engine->startTimers(tickMs);
-        timeout = opt.timeoutSeconds;
-        bool answered = false;
-        if (!runUntil([&] { return answered; },
-                      [&] {
-                          QObject::connect(engine.get(), &Engine::versionReceived, [&] { answered = true; });
-                          engine->startVersionQuery();
-                      }))
-            return fail(NoModule, QStringLiteral("the module did not answer the version query"));
-        return 0;
-    }
-
-    // Runs the event loop from `start` until `done` holds; false when nothing moved for the time-out.
-    bool runUntil(const std::function<bool()>& done, const std::function<void()>& start) {
-        QEventLoop loop;
-        bool ok = true;
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        watchdog.setInterval(int(timeout * 1000));
-        QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-            ok = false;
-            loop.quit();
+// Runs the session from `start` until `done` holds. False when nothing moved for the time-out or an
+// interrupt came (`interrupted` tells which).
+bool runUntil(ModuleSession& s, bool& interrupted, const std::function<bool()>& done,
+              const std::function<void()>& start) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &s.context(), [&] {
+        if (done()) s.finish(Ok);
+    });
+    // Any frame going out is progress.
+    const auto sent =
+        QObject::connect(&s.data().form, &FormModel::changed, &s.context(), [&](const QString& n) {
+            if (n == QLatin1String("Label185")) s.keepAlive();
         });
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done()) loop.quit();
-        });
-        // Any frame going out is progress.
-        const auto sent = QObject::connect(&m.form, &FormModel::changed, &loop, [&](const QString& n) {
-            if (n == QLatin1String("Label185")) watchdog.start();
-        });
-        // Ctrl-C or a termination request stops what runs; the caller reports it and the port closes.
-        onInterrupt(&loop, [&] {
-            interrupted = true;
-            ok = false;
-            loop.quit();
-        });
-        poll.start(5);
-        watchdog.start();
-        start();
-        if (!done()) loop.exec();
-        QObject::disconnect(sent);
-        return ok && done();
-    }
-
-    ~Session() {
-        if (!engine) return;
-        engine->stopTimers();
-        engine->currentCommand = 0;
-        port.close();
-    }
-};
+    // Ctrl-C or a termination request stops what runs; the caller reports it and the port closes.
+    s.onInterrupt([&] {
+        interrupted = true;
+        s.finish(NoModule);
+    });
+    s.failure.clear(); // the caller says why
+    poll.start(5);
+    start();
+    if (done()) s.finish(Ok);
+    const int r = s.run();
+    QObject::disconnect(sent);
+    return r == Ok && done();
+}
 
 int parseTick(QStringList& args, int* tickMs) {
     const qsizetype i = args.indexOf("--tick-ms");
@@ -158,49 +94,55 @@ std::optional<VoiceTarget> parseSlot(const QString& s) {
 
 int voice(const Options& opt) {
     QStringList args = opt.args;
-    Session s;
-    if (int rc = parseTick(args, &s.tickMs)) return rc;
+    int tickMs = 50;
+    if (int rc = parseTick(args, &tickMs)) return rc;
     if (args.size() != 3 || args[0] != QLatin1String("upload"))
         return fail(Usage, "usage: voice upload SLOT FILE.wav   (SLOT 1-7, siren, dtmf or menu)");
     const auto target = parseSlot(args[1]);
     if (!target) return fail(Usage, "voice upload: SLOT is 1 to 7, siren, dtmf or menu: " + args[1]);
     const QString file = args[2];
     if (const QString why = checkVoiceFile(file); !why.isEmpty()) return fail(BadFile, why);
+    // The one check of the file's length against its place, before the port opens.
     if (const QString refusal = voiceSlotRefusal(file, *target); !refusal.isEmpty())
         return fail(BadFile, "voice upload: " + refusal);
-    if (int rc = s.connect(opt)) return rc;
+    bool interrupted = false; // an interrupt ended a wait
+    ModuleSession s(opt);
+    if (int rc = s.connect(tickMs)) return rc;
 
     std::optional<std::pair<bool, QString>> outcome;
-    s.engine->voice.finished = [&](bool ok, const QString& text) { outcome = {ok, text}; };
-    QObject::connect(&s.m.form, &FormModel::changed, [&](const QString& n) {
-        if (n == QLatin1String("Gauge1") && s.m.form.visible("Gauge1"))
-            std::fprintf(stderr, "\r%d/%d", s.m.form.value("Gauge1"), s.m.form.control("Gauge1").max);
+    s.engine().voice.finished = [&](bool ok, const QString& text) { outcome = {ok, text}; };
+    QObject::connect(&s.data().form, &FormModel::changed, [&](const QString& n) {
+        if (n == QLatin1String("Gauge1") && s.data().form.visible("Gauge1"))
+            std::fprintf(stderr, "\r%d/%d", s.data().form.value("Gauge1"),
+                         s.data().form.control("Gauge1").max);
     });
     bool started = true;
-    const bool done = s.runUntil([&] { return outcome.has_value() || !started; },
-                                 [&] { started = startVoiceUpload(*s.engine, file, *target); });
+    const bool done = runUntil(
+        s, interrupted, [&] { return outcome.has_value() || !started; },
+        [&] { started = beginVoiceUpload(s.engine(), file, *target); });
     std::fputs("\n", stderr);
     if (!started) return BadFile; // the reason is on stderr already
-    if (s.interrupted) {
-        stopVoiceUpload(*s.engine);
+    if (interrupted) {
+        stopVoiceUpload(s.engine());
         return fail(NoModule, QStringLiteral("voice upload stopped by an interrupt after %1 blocks")
-                                  .arg(s.engine->voice.blocksAcknowledged));
+                                  .arg(s.engine().voice.blocksAcknowledged));
     }
     if (!done || !outcome) return fail(NoModule, "voice upload: no answer from the module");
     if (!outcome->first) return fail(NoModule, "voice upload failed: " + outcome->second);
-    std::fprintf(stderr, "voice upload: %d blocks acknowledged\n", s.engine->voice.blocksAcknowledged);
+    std::fprintf(stderr, "voice upload: %d blocks acknowledged\n", s.engine().voice.blocksAcknowledged);
     return Ok;
 }
 
 // Runs the identification (1099). False when the module did not answer it.
-bool identifyProcessor(Session& s, FirmwareWindow& window) {
+bool identifyProcessor(ModuleSession& s, FirmwareWindow& window, bool& interrupted) {
     window.open();
-    return s.runUntil([&] { return s.engine->currentCommand == 0; }, [] {});
+    return runUntil(
+        s, interrupted, [&] { return s.engine().currentCommand == 0; }, [] {});
 }
 
-QJsonObject processorInfo(Session& s, FirmwareWindow& window) {
-    const FirmwareDownload& fw = s.engine->firmware;
-    const FirmwareStore store(FirmwareStore::folderFrom(*s.settings));
+QJsonObject processorInfo(ModuleSession& s, FirmwareWindow& window) {
+    const FirmwareDownload& fw = s.engine().firmware;
+    const FirmwareStore store(FirmwareStore::folderFrom(s.settings()));
     const auto stored = fw.processorCode ? store.entry(fw.processorCode) : std::nullopt;
     QString text = fw.window.caption("Label2");
     text.remove(QStringLiteral("Processor: "));
@@ -217,8 +159,8 @@ QJsonObject processorInfo(Session& s, FirmwareWindow& window) {
 
 int firmware(const Options& opt) {
     QStringList args = opt.args;
-    Session s;
-    if (int rc = parseTick(args, &s.tickMs)) return rc;
+    int tickMs = 50;
+    if (int rc = parseTick(args, &tickMs)) return rc;
     const QString sub = args.value(0);
     const bool force = args.removeAll("--force") > 0;
     const bool noVoiceMenu = args.removeAll("--no-voice-menu") > 0;
@@ -238,25 +180,27 @@ int firmware(const Options& opt) {
                         "firmware download: the voice menu that follows the firmware cannot be sent: " + why +
                             " (--no-voice-menu leaves it out)");
     }
-    if (int rc = s.connect(opt)) return rc;
+    bool interrupted = false; // an interrupt ended a wait
+    ModuleSession s(opt);
+    if (int rc = s.connect(tickMs)) return rc;
 
     NoAudio audio;
-    VoicePage voicePage(s.m, *s.engine, s.dialogs, audio, opt.startDir, [&s] {
-        return s.settings->read("Language").isEmpty() ? QStringLiteral("0") : s.settings->read("Language");
+    VoicePage voicePage(s.data(), s.engine(), s.dialogs(), audio, opt.startDir, [&s] {
+        return s.settings().read("Language").isEmpty() ? QStringLiteral("0") : s.settings().read("Language");
     });
-    FirmwareWindow window(*s.engine, s.dialogs, *s.settings, &voicePage);
-    if (!identifyProcessor(s, window) || s.engine->firmware.moduleHardware == 0)
+    FirmwareWindow window(s.engine(), s.dialogs(), s.settings(), &voicePage);
+    if (!identifyProcessor(s, window, interrupted) || s.engine().firmware.moduleHardware == 0)
         return fail(NoModule, "firmware: the module did not answer the processor identification");
     const QJsonObject o = processorInfo(s, window);
     if (info) {
         std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
         return Ok;
     }
-    const int code = s.engine->firmware.processorCode;
+    const int code = s.engine().firmware.processorCode;
     if (code == 0)
         return fail(BadFile, "firmware download: FAULT FIRMWARE (the processor is not recognised)");
     QString error;
-    if (!FirmwareStore(FirmwareStore::folderFrom(*s.settings)).load(code, &error))
+    if (!FirmwareStore(FirmwareStore::folderFrom(s.settings())).load(code, &error))
         return fail(BadFile, "firmware download: " + error);
     if (!o["downloadAllowed"].toBool() && !force)
         return fail(Refused,
@@ -281,12 +225,13 @@ int firmware(const Options& opt) {
         }
     });
     bool started = true;
-    const bool done = s.runUntil([&] { return outcome.has_value() || !started; },
-                                 [&] { started = window.downloadStart(true); });
+    const bool done = runUntil(
+        s, interrupted, [&] { return outcome.has_value() || !started; },
+        [&] { started = window.downloadStart(true); });
     std::fputs("\n", stderr);
     if (!started) return BadFile;
-    if (s.interrupted) {
-        stopVoiceUpload(*s.engine);
+    if (interrupted) {
+        stopVoiceUpload(s.engine());
         return fail(NoModule,
                     QStringLiteral("firmware download stopped by an interrupt (%1 %2/%3); the module "
                                    "needs the firmware again")

@@ -9,25 +9,38 @@
 #include "module/engine/Engine.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace kt::cli {
+
+std::unique_ptr<SettingsStore> openSettings(const Options& opt) {
+    return opt.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
+                                      : std::make_unique<SettingsStore>(opt.settingsFile);
+}
 
 ModuleSession::ModuleSession(const Options& opt)
     : m_opt(opt), m_settings(openSettings(opt)), m_data(std::make_unique<ModuleData>()),
       m_port(std::make_unique<AsynComm32>()), m_dialogs(std::make_unique<ConsoleDialogs>()) {
-    usePortMap(*m_port, *m_settings);
+    say = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    // COM numbers are found through the program's map and the "portmap" setting.
+    const QString portMap = m_settings->read("portmap");
+    m_port->setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
+    m_findTimer.setSingleShot(true);
+    QObject::connect(&m_findTimer, &QTimer::timeout, &m_context, [this] { settleFind(); });
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(int(opt.timeoutSeconds * 1000));
-    QObject::connect(&m_watchdog, &QTimer::timeout, &m_loop, [this] { finish(NoModule); });
+    QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { timedOut(); });
     // Unless the command says otherwise, Ctrl-C or a termination request ends what runs and says so.
-    onInterrupt([this] {
-        failure = QStringLiteral("stopped by an interrupt");
-        m_interrupted = true;
-        finish(NoModule);
-    });
+    onInterrupt([this] { fail(NoModule, QStringLiteral("stopped by an interrupt")); });
 }
 
 ModuleSession::~ModuleSession() {
+    m_launcher.reset();
+    close();
+}
+
+void ModuleSession::close() {
     if (m_engine) {
         m_engine->stopTimers();
         m_engine->currentCommand = 0;
@@ -35,53 +48,154 @@ ModuleSession::~ModuleSession() {
     m_port->close();
 }
 
-int ModuleSession::connect() {
-    int product = 0;
-    bool lowRate = false;
-    {
-        Launcher launcher(*m_port, *m_settings);
-        product = identifyModule(m_opt, launcher, *m_port, &lowRate);
-    }
-    if (product == 0) {
-        std::fprintf(stderr, "%s%s\n",
-                     qPrintable(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
-                                    .arg(shortPortName(m_port->deviceName()))),
-                     m_port->lastError().isEmpty() ? "" : qPrintable(": " + m_port->lastError()));
-        return NoModule;
-    }
-    std::fprintf(stderr, "%d %s\n", product, qPrintable(m_port->deviceName()));
+// --- reaching the module ------------------------------------------------------------------------------
+
+void ModuleSession::findAsync(std::function<void()> then) {
+    m_found = {};
+    m_foundThen = std::move(then);
+    m_launcher = std::make_unique<Launcher>(*m_port, *m_settings);
+    Launcher& launcher = *m_launcher;
+    launcher.setHeadless(true);
+    if (!m_opt.port.isEmpty()) launcher.setPortOverride(m_opt.port);
+    launcher.setFirstTickDelay(0);
+    QObject::connect(&launcher, &Launcher::replyReceived, &m_context, [this] {
+        if (m_launcher->linkState() == Launcher::Polling && Launcher::isProduct(m_launcher->productCode()))
+            settleFind();
+    });
+    m_findTimer.start(int(m_opt.timeoutSeconds * 1000));
+    launcher.activate();
+}
+
+void ModuleSession::settleFind() {
+    if (!m_launcher || !m_foundThen) return;
+    m_findTimer.stop();
+    m_port->close();
+    m_found.code = m_launcher->productCode();
+    m_found.name = m_launcher->form().text("Label10");
+    // The rate alternation leaves the "GPS" box checked when the product answered at 4800 baud.
+    m_found.lowRate = m_launcher->form().checked("CheckBox21");
+    // The launcher goes once it is no longer inside one of its own calls.
+    QTimer::singleShot(0, &m_context, [this, then = std::exchange(m_foundThen, nullptr)] {
+        m_launcher.reset();
+        then();
+    });
+}
+
+void ModuleSession::find() {
+    QEventLoop loop;
+    bool found = false;
+    findAsync([&] {
+        found = true;
+        loop.quit();
+    });
+    if (!found) loop.exec();
+}
+
+void ModuleSession::identifyAsync(std::function<void(int)> then) {
+    findAsync([this, then = std::move(then)] {
+        if (!m_found.isProduct()) {
+            say(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
+                    .arg(shortPortName(m_port->deviceName())) +
+                (m_port->lastError().isEmpty() ? QString() : ": " + m_port->lastError()));
+            then(NoModule);
+            return;
+        }
+        say(QStringLiteral("%1 %2").arg(m_found.code).arg(m_port->deviceName()));
+        setUpEngine();
+        then(Ok);
+    });
+}
+
+int ModuleSession::identify() {
+    QEventLoop loop;
+    std::optional<int> code;
+    identifyAsync([&](int r) {
+        code = r;
+        loop.quit();
+    });
+    if (!code) loop.exec();
+    return *code;
+}
+
+void ModuleSession::setUpEngine() {
     ModuleData& m = *m_data;
-    m.productCode = product;
+    m.productCode = m_found.code;
     m.pendingAction = 255;
     m.confirmationsOff = true;
     m_engine = std::make_unique<Engine>(m, *m_port, *m_settings, *m_dialogs);
     useLanguage(*m_engine);
     m_engine->portOverride = m_port->deviceName();
-    m_engine->gpsRate = lowRate;
+    m_engine->gpsRate = m_found.lowRate;
     m_engine->deviceSetting = m_settings->read("Device");
     m_engine->usbConnection = m_settings->read("USB_BLUE") != QLatin1String("1");
-    // The firmware version decides the rate of the event log and what the status record shows.
-    QObject::connect(m_engine.get(), &Engine::versionReceived, &m_loop, [this] { finish(Ok); });
-    m_engine->startTimers();
-    m_engine->startVersionQuery();
-    failure = cliText("msgCliNoVersion", QStringLiteral("nem jött válasz a verziólekérdezésre"));
-    const int r = run();
-    QObject::disconnect(m_engine.get(), &Engine::versionReceived, &m_loop, nullptr);
-    return r;
 }
 
+void ModuleSession::connectAsync(int tickMs, std::function<void(int)> then) {
+    identifyAsync([this, tickMs, then = std::move(then)](int r) {
+        if (r != Ok) return then(r);
+        // The firmware version decides the rate of the event log and what the status record shows.
+        const auto answered =
+            QObject::connect(m_engine.get(), &Engine::versionReceived, &m_context, [this] { finish(Ok); });
+        m_engine->startTimers(tickMs);
+        m_engine->startVersionQuery();
+        failure = cliText("msgCliNoVersion", QStringLiteral("nem jött válasz a verziólekérdezésre"));
+        watch([answered, then](int code) {
+            QObject::disconnect(answered);
+            then(code);
+        });
+    });
+}
+
+int ModuleSession::connect(int tickMs) {
+    QEventLoop loop;
+    std::optional<int> code;
+    connectAsync(tickMs, [&](int r) {
+        code = r;
+        loop.quit();
+    });
+    if (!code) loop.exec();
+    return *code;
+}
+
+// --- the command's wait -------------------------------------------------------------------------------
+
 int ModuleSession::run() {
-    m_exit = NoModule;
-    m_watchdog.start();
-    if (!m_interrupted) m_loop.exec();
-    m_watchdog.stop();
-    if (m_exit == NoModule && !failure.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(failure));
+    if (!m_finished) {
+        m_watchdog.start();
+        m_loop.exec();
+        m_watchdog.stop();
+    }
+    m_finished = false;
+    if (m_exit != Ok && !failure.isEmpty()) say(failure);
     return m_exit;
+}
+
+void ModuleSession::watch(std::function<void(int)> then) {
+    m_then = std::move(then);
+    if (m_finished)
+        QTimer::singleShot(0, &m_context, [this] { ended(); });
+    else
+        m_watchdog.start();
+}
+
+void ModuleSession::ended() {
+    if (!m_finished || !m_then) return;
+    m_finished = false;
+    if (m_exit != Ok && !failure.isEmpty()) say(failure);
+    std::exchange(m_then, nullptr)(m_exit);
 }
 
 void ModuleSession::finish(int code) {
     m_exit = code;
+    m_finished = true;
+    m_watchdog.stop();
     m_loop.quit();
+    if (m_then) QTimer::singleShot(0, &m_context, [this] { ended(); });
+}
+
+void ModuleSession::fail(int code, const QString& reason) {
+    failure = reason;
+    finish(code);
 }
 
 void ModuleSession::keepAlive() {
@@ -92,8 +206,24 @@ void ModuleSession::pauseWatchdog() {
     m_watchdog.stop();
 }
 
+void ModuleSession::expire() {
+    m_watchdog.stop();
+    QTimer::singleShot(0, &m_context, [this] { timedOut(); });
+}
+
+void ModuleSession::timedOut() {
+    if (m_onTimeout)
+        m_onTimeout();
+    else
+        finish(NoModule);
+}
+
+void ModuleSession::onTimeout(std::function<void()> handler) {
+    m_onTimeout = std::move(handler);
+}
+
 void ModuleSession::onInterrupt(std::function<void()> handler) {
-    cli::onInterrupt(&m_loop, std::move(handler));
+    cli::onInterrupt(&m_context, std::move(handler));
 }
 
 } // namespace kt::cli

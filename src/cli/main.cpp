@@ -108,16 +108,8 @@ int main(int argc, char** argv) {
         }
     }
     opt.args = pos.mid(1);
-    for (const auto& c : commands()) {
-        if (c.name != pos.first()) continue;
-        // The launcher's first start stores Hungarian as the language when none is stored. A command
-        // line run stores no language the user did not choose: its next run speaks the same language
-        // (English while the setting is unset).
-        const bool languageUnset = openSettings(opt)->read(QStringLiteral("Language")).isEmpty();
-        const int rc = c.run(opt);
-        if (languageUnset) openSettings(opt)->remove(QStringLiteral("Language"));
-        return rc;
-    }
+    for (const auto& c : commands())
+        if (c.name == pos.first()) return c.run(opt);
     std::fprintf(
         stderr, "%s\n",
         qPrintable(

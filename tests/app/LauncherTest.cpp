@@ -78,6 +78,28 @@ TEST_F(LauncherTest, FirstStartWritesTheDefaults) {
     EXPECT_TRUE(form().duplicateNames().isEmpty());
 }
 
+// The command line's launcher finds the module as the window's does, and stores nothing: no first-start
+// default, no start folder, and a garbage language stays as the user left it.
+TEST_F(LauncherTest, HeadlessActivationStoresNothing) {
+    for (const QString& language : {QString(), QStringLiteral("x")}) {
+        SCOPED_TRACE(language.toStdString());
+        for (const char* k : {"Device", "Language", "StartDir"})
+            settings.remove(k);
+        if (!language.isEmpty()) settings.write("Language", language);
+        launcher = std::make_unique<Launcher>(port, settings, &dialogs, Launcher::Clock::Manual);
+        launcher->setHeadless(true);
+        launcher->activate();
+        identifyAs(72);
+        EXPECT_EQ(launcher->productCode(), 72);
+        EXPECT_EQ(form().text("Label10"), "KT-LIN");
+        EXPECT_EQ(form().index("ComboBox4"), 0);
+        EXPECT_EQ(launcher->deviceSetting(), "0");
+        EXPECT_EQ(settings.read("Device"), "");
+        EXPECT_EQ(settings.read("Language"), language);
+        EXPECT_EQ(settings.read("StartDir"), "");
+    }
+}
+
 TEST_F(LauncherTest, StoredValuesAndGarbage) {
     const struct {
         QList<std::pair<QString, QString>> values;

@@ -361,6 +361,10 @@ bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool f
         e.dialogs().message(refusal);
         return false;
     }
+    return beginVoiceUpload(e, path, target, forFirmware);
+}
+
+bool beginVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware) {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         e.dialogs().message(QStringLiteral("%1: %2").arg(path, file->errorString()));

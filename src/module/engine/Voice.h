@@ -81,6 +81,9 @@ QString voiceSlotRefusal(const QString& path, VoiceTarget target, const MessageL
 // first 256 bytes, or whose audio is longer than the target holds, shows the reason and returns false;
 // nothing is sent then.
 bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware = false);
+// The same for a file whose length the caller has checked against its target already (the command
+// line refuses an oversized file before it opens the port).
+bool beginVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware = false);
 
 // Stops a running upload (leaving the "Hangok" page, "Kilépés" of the firmware window).
 void stopVoiceUpload(Engine& e);
