@@ -14,6 +14,7 @@
 #include "cli/Safety.h"
 #include "cli/SitesFile.h"
 #include "form/Settings.h"
+#include "link/AsynComm32.h"
 #include "link/PortNames.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
@@ -102,7 +103,7 @@ int provisionPort(const Options& opt) {
 
     ModuleSession session(opt);
     emitEvent({{"phase", "identify"}});
-    if (const int rc = session.connect(); rc != Ok) return rc;
+    if (const int rc = session.connect(tickMs); rc != Ok) return rc;
     ModuleData& m = session.data();
     Engine& engine = session.engine();
     emitEvent({{"module", m.productCode}, {"firmware", m.firmwareVersion}});
@@ -135,7 +136,6 @@ int provisionPort(const Options& opt) {
     m.brandWriteAllowed = m.company.startsWith('*');
     bindImageCodec(engine);
     engine.verifyAfterWrite = verify;
-    engine.startTimers(tickMs);
 
     QString status;
     bool verifyFailed = false;
@@ -146,7 +146,7 @@ int provisionPort(const Options& opt) {
         if (engine.currentCommand == 210) return QStringLiteral("clock");
         return QStringLiteral("write");
     };
-    QObject::connect(&m.form, &FormModel::changed, &engine, [&](const QString& name) {
+    QObject::connect(&m.form, &FormModel::changed, &session.context(), [&](const QString& name) {
         if (name != "kijelzo" || !m.form.visible("kijelzo")) return;
         session.keepAlive();
         const int max = m.form.control("kijelzo").max;
@@ -157,11 +157,16 @@ int provisionPort(const Options& opt) {
             emitEvent({{"phase", lastPhase}, {"percent", percent}});
         }
     });
-    QObject::connect(&engine, &Engine::verifyFailed, &engine, [&] { verifyFailed = true; });
-    QObject::connect(&engine, &Engine::transferFinished, &engine, [&](bool ok, const QString& text) {
-        status = text;
-        session.finish(ok ? Ok : NoModule);
+    QObject::connect(&engine, &Engine::verifyFailed, &session.context(), [&] {
+        verifyFailed = true;
+        session.finish(Mismatch);
     });
+    QObject::connect(&session.port(), &CommPort::deviceLost, &session.context(), [&] { session.expire(); });
+    QObject::connect(&engine, &Engine::transferFinished, &session.context(),
+                     [&](bool ok, const QString& text) {
+                         status = text;
+                         session.finish(ok ? Ok : NoModule);
+                     });
     // Ctrl-C or a termination request: the write stops where it is, and the row's line says so.
     session.onInterrupt([&] {
         status = cliText("msgProvInterrupted", QStringLiteral("megszakítva"));
