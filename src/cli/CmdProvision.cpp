@@ -688,6 +688,7 @@ int provision(const Options& opt) {
     for (const SiteRow& s : sites.rows) {
         Row r;
         r.site = s;
+        r.line = ReportLine{s.number, s.site, s.port}; // a row not taken yet has an empty result
         if (previous.contains(s.number) && previous[s.number].site == s.site &&
             previous[s.number].result == kReportOk) {
             r.state = RowState::Ok;

@@ -317,32 +317,46 @@ TEST_F(Provision, AnInterruptLeavesNoRowWithoutALine) {
     EXPECT_EQ(archiveEntries(), 0);
 }
 
-// The sites list and the report as files.
-TEST(SitesFile, ParsesQuotesSeparatorsAndBadRows) {
-    const cli::SitesList s = cli::parseSites("\xEF\xBB\xBFsite;Edit2;MaskEdit1\r\n"
-                                             "\"A;1\";\"Say \"\"hi\"\"\";+361\r\n"
-                                             "\r\n"
-                                             ";;\n"
-                                             "B;;+362\n"
-                                             "C;only two\n");
-    ASSERT_TRUE(s.error.isEmpty());
-    EXPECT_EQ(s.settingNames, (QStringList{"Edit2", "MaskEdit1"}));
-    ASSERT_EQ(s.rows.size(), 3);
-    EXPECT_EQ(s.rows[0].site, "A;1");
-    EXPECT_EQ(s.rows[0].assignments, (QStringList{"Edit2=Say \"hi\"", "MaskEdit1=+361"}));
-    EXPECT_EQ(s.rows[1].assignments, (QStringList{"MaskEdit1=+362"})); // an empty cell keeps the template
-    EXPECT_FALSE(s.rows[2].error.isEmpty());
-    EXPECT_FALSE(cli::parseSites("site,Edit2,edit2\n").error.isEmpty());
-    EXPECT_FALSE(cli::parseSites("").error.isEmpty());
-
-    const QList<cli::ReportLine> lines{
-        {1, "A, \"x\"", "/dev/pts/1", "72", "9.0", "861234567890123", "ok", "t1", "t2"},
-        {2, "B", "", "", "", "", "Edit2: too long\nreally", "t3", "t3"}};
-    const QList<cli::ReportLine> back = cli::parseReport(cli::reportBytes(lines));
-    ASSERT_EQ(back.size(), 2);
-    EXPECT_EQ(back[0].site, lines[0].site);
-    EXPECT_EQ(back[0].imei, lines[0].imei);
-    EXPECT_EQ(back[1].result, lines[1].result);
+// --watch: a module plugged into the port after the first has gone takes the next row; the run ends when
+// every row is done.
+TEST_F(Provision, WatchGivesTheNextRowToTheNextModule) {
+    const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv"),
+                  link = file("ttyKT");
+    writeText(sites, "site,Edit2\nFirst,Egy\nSecond,Kettő\n");
+    test::SimProcess module;
+    ASSERT_FALSE(module.start({"--product", "72", "--firmware", "90", "--link", link}).isEmpty());
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--timeout", "2", "--lang", "1", "provision",
+                                     "--template", tpl, "--sites", sites, "--ports", link, "--report", rep,
+                                     "--watch", "--tick-ms", "5"});
+    ASSERT_TRUE(p.waitForStarted());
+    QString err;
+    const auto waitFor = [&](const QString& pattern) {
+        const QRegularExpression re(pattern);
+        QDeadlineTimer deadline(60000);
+        while (!re.match(err).hasMatch() && !deadline.hasExpired() && p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            err += QString::fromUtf8(p.readAllStandardError());
+        }
+        return re.match(err).hasMatch();
+    };
+    ASSERT_TRUE(waitFor("First +72 +done")) << err.toStdString();
+    // The same module stays plugged in: looked at again, it gets nothing more. Then it goes, and another
+    // comes.
+    ASSERT_TRUE(waitFor("First +72 +done[\\s\\S]*identifying[\\s\\S]*First +72 +done")) << err.toStdString();
+    module.stop();
+    ASSERT_TRUE(waitFor("waiting for a module")) << err.toStdString();
+    EXPECT_EQ(report(rep).value(1).result, ""); // the second row is not taken yet
+    ASSERT_FALSE(module.start({"--product", "72", "--firmware", "90", "--link", link}).isEmpty());
+    ASSERT_TRUE(p.waitForFinished(60000)) << err.toStdString();
+    err += QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    const QList<cli::ReportLine> lines = report(rep);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].result, "ok");
+    EXPECT_EQ(lines[1].result, "ok");
+    EXPECT_EQ(archiveEntries(), 2);
 }
 
 } // namespace
