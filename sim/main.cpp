@@ -4,6 +4,8 @@
 #include "GsmOptions.h"
 #include "PtyServer.h"
 #include "RealLine.h"
+#include "SeveralModules.h"
+#include "SimGsm.h"
 #include "SimModule.h"
 #include "StoreFault.h"
 #include "TrafficLog.h"
@@ -45,7 +47,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption baudOpt("baud", "Answer only when the line is set to this rate.", "RATE");
     const QCommandLineOption linkOpt("link", "Also make PATH a symbolic link to the device.", "PATH");
     const QCommandLineOption parentOpt("exit-with-parent", "Stop when the process that started ktsim ends.");
-    parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt});
+    const QCommandLineOption countOpt(
+        "count",
+        "Serve N modules, one pseudo-terminal each (devices printed one per line; --dump, --log and "
+        "--link get .1, .2 ... appended; IMEIs count up).",
+        "N", "1");
+    parser.addOptions({productOpt, firmwareOpt, memoryOpt, baudOpt, linkOpt, parentOpt, countOpt});
     parser.addOptions(kt::sim::transferOptions());
     parser.addOptions(kt::sim::realLineOptions());
     parser.addOptions(kt::sim::storeFaultOptions());
@@ -56,6 +63,20 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+    bool countOk = false;
+    const int count = parser.value(countOpt).toInt(&countOk);
+    if (!countOk || count < 1 || count > 64) {
+        std::fputs("ktsim: --count takes a number of modules from 1 to 64\n", stderr);
+        return 1;
+    }
+    if (count > 1) {
+        if (::pipe(g_signalPipe) == 0) {
+            std::signal(SIGINT, onSignal);
+            std::signal(SIGTERM, onSignal);
+        }
+        return kt::sim::serveSeveral(app, count, kt::sim::GsmOptions().imei, g_signalPipe[0]);
+    }
 
     bool ok1 = false, ok2 = false, ok3 = true;
     kt::sim::SimModule module(parser.value(productOpt).toInt(&ok1), parser.value(firmwareOpt).toInt(&ok2));

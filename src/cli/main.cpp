@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     QString description = cliText("msgCliTitle", QStringLiteral("KT-SETUPER parancssor.")) + "\n\n" +
                           cliText("msgCliCommands", QStringLiteral("Parancsok:"));
     for (const auto& c : commands())
-        description += "\n  " + helpLine(c);
+        if (!c.synopsis.isEmpty())
+            description += "\n  " + helpLine(c); // none: a command for the program itself
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();

@@ -270,7 +270,28 @@
     X(msgFirmwareTooLarge) \
     X(msgReadContactId) \
     X(msgStopFirmwareDownload) \
-    X(msgVoiceTooLong)
+    X(msgVoiceTooLong) \
+    X(msgProvUsage) \
+    X(msgProvBadOption) \
+    X(msgProvSitesFile) \
+    X(msgProvBadRow) \
+    X(msgProvNoPorts) \
+    X(msgProvOtherProduct) \
+    X(msgProvVerifyFailed) \
+    X(msgProvInterrupted) \
+    X(msgProvNoResult) \
+    X(msgProvNoModuleForRow) \
+    X(msgProvReportWrite) \
+    X(msgProvSummary) \
+    X(msgProvPhaseIdentify) \
+    X(msgProvPhaseWrite) \
+    X(msgProvPhaseVerify) \
+    X(msgProvPhaseClock) \
+    X(msgProvPhaseImei) \
+    X(msgProvPhaseDone) \
+    X(msgProvPhaseFailed) \
+    X(msgProvPhaseNoModule) \
+    X(msgProvPhaseWaiting)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

@@ -1,0 +1,53 @@
+#pragma once
+// The files of workshop provisioning: the sites list (one row of setting values per module) and the
+// report (one line per row with the outcome), both CSV.
+//
+// Sites list: a header row of setting names as `set` takes them, plus the optional columns `port` (the
+// row goes to the module on that port only) and `site` (a label for the report). The separator is ","
+// or, when the header has ";" and no ",", ";" (as spreadsheets write it in many countries). Fields may
+// be quoted ("..." with "" for a quote), an empty cell leaves the template's value, and blank lines are
+// skipped. The file is UTF-8 (a byte order mark is allowed).
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kt::cli {
+
+// Splits CSV text into records of fields (quotes removed). Line ends may be LF or CR LF.
+QList<QStringList> parseCsv(const QString& text, QChar separator);
+// One CSV line (without its line end), quoting the fields that need it.
+QString csvLine(const QStringList& fields, QChar separator = QLatin1Char(','));
+
+struct SiteRow {
+    int number = 0;          // 1 for the first row under the header
+    QString site;            // the `site` column
+    QString port;            // the `port` column ("" = any port)
+    QStringList assignments; // NAME=VALUE for each non-empty setting cell
+    QString error;           // a row that cannot be used as it stands (its field count)
+};
+
+struct SitesList {
+    QStringList settingNames;
+    QList<SiteRow> rows;
+    QString error; // the file as a whole cannot be used (no header, a column named twice)
+};
+
+SitesList parseSites(const QByteArray& bytes);
+
+// One line of the report. `result` is "ok" or the reason the row failed; times are local,
+// "yyyy-MM-dd HH:mm:ss".
+struct ReportLine {
+    int row = 0;
+    QString site, port, product, firmware, imei, result, start, end;
+};
+
+inline const QString kReportOk = QStringLiteral("ok");
+// The report's header row.
+QStringList reportHeader();
+QByteArray reportBytes(const QList<ReportLine>& lines);
+// The lines of a report written by reportBytes; lines it cannot read are left out.
+QList<ReportLine> parseReport(const QByteArray& bytes);
+
+} // namespace kt::cli
