@@ -14,13 +14,13 @@
 #include "cli/Cli.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"
-#include "gui/SettingPlaces.h"
 #include "module/config/ConfigDiff.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/Encodings.h"
 #include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
 #include "module/config/Rules.h"
+#include "module/config/SettingPlaces.h"
 #include "module/config/SettingValues.h"
 #include "module/engine/Engine.h"
 
@@ -139,7 +139,7 @@ int diff(const Options& opt) {
     if (!fa) return fail(kDiffTrouble, error);
     const auto fb = openForCompare(a.plain[1], product, firmware, &error);
     if (!fb) return fail(kDiffTrouble, error);
-    const QList<SettingDifference> diffs = compareSettings(*fa, *fb, gui::windowPlace);
+    const QList<SettingDifference> diffs = compareSettings(*fa, *fb, windowPlace);
     const QList<AreaDifference> areas = compareAreas(bytesA, bytesB, diffs);
     if (a.json) {
         QJsonArray list;
@@ -393,7 +393,7 @@ void archiveAfterTransfer(const ModuleData& m, ArchiveDirection direction, const
 void printVerifyDifferences(Engine& engine) {
     const ModuleData& m = engine.module();
     const auto diffs = writeDifferences(engine.sentImage, engine.readBackImage, engine.verifyMismatches,
-                                        m.productCode, m.firmwareVersion, gui::windowPlace);
+                                        m.productCode, m.firmwareVersion, windowPlace);
     for (const SettingDifference& d : diffs)
         std::fprintf(stderr, "%s\n", qPrintable(differenceLine(d)));
 }

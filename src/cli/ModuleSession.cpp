@@ -46,6 +46,9 @@ void ModuleSession::close() {
         m_engine->stopTimers();
         m_engine->currentCommand = 0;
     }
+    // The last frame (the leave frame after monitor off, a restart) reaches the module before the
+    // port closes: a pseudo-terminal or an adapter may drop what is still queued at the close.
+    if (m_port->isOpen()) m_port->drain();
     m_port->close();
 }
 

@@ -4,8 +4,8 @@
 // logic of its own: the editing rules, the Contact ID rules and the command engine work on the model;
 // the window turns gestures into model changes and clicks and asks the rules before it closes.
 
-#include "gui/ModuleLayout.h"
 #include "module/config/ContactId.h"
+#include "module/config/ModuleLayout.h"
 #include "module/config/Rules.h"
 
 #include <QMainWindow>

@@ -4,11 +4,11 @@
 #include "gui/ModuleWindow.h"
 #include "gui/ModuleWindowHost.h"
 #include "gui/QtDialogs.h"
-#include "gui/SettingPlaces.h"
 #include "module/config/ConfigArchive.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
 #include "module/config/Rules.h"
+#include "module/config/SettingPlaces.h"
 #include "module/engine/Engine.h"
 
 #include <QAction>

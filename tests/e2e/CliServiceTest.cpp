@@ -3,71 +3,53 @@
 // usage errors.
 #include "i18n/TextTable.h"
 #include "link/Frame.h"
+#include "support/CliRunner.h"
 #include "support/SimLog.h"
 #include "support/SimProcess.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
 
-class CliService : public ::testing::Test {
+class CliService : public kt::test::CliTest {
 protected:
     QString start(const QStringList& simArgs) {
         device = sim.start(QStringList{"--product", "72", "--firmware", "88"} + simArgs);
         return device;
     }
     QStringList common() const {
-        QStringList args{"--port", device, "--settings", dir.filePath("kt.ini"), "--timeout", "5"};
+        QStringList args{"--port", device, "--settings", path("kt.ini"), "--timeout", "5"};
         if (!lang.isEmpty()) args << "--lang" << lang;
         return args;
     }
     // The program's data (the configuration archive of a read) goes to the test's folder.
-    void isolate(QProcess& p) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        p.setProcessEnvironment(env);
-    }
-    int run(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) {
-        QProcess p;
-        isolate(p);
-        p.start(QStringLiteral(KT_CLI_PATH), common() + args);
-        if (!p.waitForFinished(60000)) p.kill();
-        if (out) *out = p.readAllStandardOutput();
-        if (err) *err = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    CliService() { env.insert("XDG_DATA_HOME", dir.filePath("data")); }
+    int run(const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr) const {
+        const kt::test::CliRun r = runCli(common() + args);
+        if (out) *out = r.out.toUtf8();
+        if (err) *err = r.err.toUtf8();
+        return r.exitCode;
     }
     // Starts a command that runs until interrupted, waits until stdout holds `expected`, interrupts it.
-    int runUntilInterrupted(const QStringList& args, const QByteArray& expected, QByteArray* out) {
-        QProcess p;
-        isolate(p);
-        p.start(QStringLiteral(KT_CLI_PATH), common() + args);
-        QDeadlineTimer deadline(20000);
-        while (!out->contains(expected) && !deadline.hasExpired()) {
-            p.waitForReadyRead(100);
-            *out += p.readAllStandardOutput();
-        }
-        ::kill(pid_t(p.processId()), SIGINT);
-        if (!p.waitForFinished(10000)) p.kill();
-        *out += p.readAllStandardOutput();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    int runUntilInterrupted(const QStringList& args, const QByteArray& expected, QByteArray* out) const {
+        const kt::test::CliRun r =
+            interruptCli(common() + args, QString::fromUtf8(expected), SIGINT, {}, {}, 20000);
+        *out = r.out.toUtf8();
+        return r.exitCode;
     }
 
     kt::test::SimProcess sim;
     QString device;
-    QTemporaryDir dir;
     QString lang = QStringLiteral("0"); // the texts expected below are the Hungarian ones; "" = no --lang
 };
 
@@ -99,10 +81,10 @@ TEST_F(CliService, StatusPrintsTheRecordAsJsonOnceOrPerRecordUntilInterrupted) {
 }
 
 TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
-    const QString dump = dir.filePath("memory.bin");
+    const QString dump = path("memory.bin");
     ASSERT_FALSE(start({"--events", "9", "--history", "300", "--dump", dump}).isEmpty());
     QByteArray out, err;
-    const QString log = dir.filePath("log.csv");
+    const QString log = path("log.csv");
     ASSERT_EQ(run({"log", log}, &out, &err), 0) << err.toStdString();
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -121,7 +103,7 @@ TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
     EXPECT_EQ(f.readAll().split('\n').size(), 8); // header, five rows, separator line
     f.close();
 
-    const QString history = dir.filePath("history.csv");
+    const QString history = path("history.csv");
     ASSERT_EQ(run({"history", history}, &out, &err), 0) << err.toStdString();
     QFile h(history);
     ASSERT_TRUE(h.open(QIODevice::ReadOnly));
@@ -140,7 +122,7 @@ TEST_F(CliService, LogAndHistoryWriteTheirFiles) {
 }
 
 TEST_F(CliService, MonitorStreamsUntilInterruptedThenSwitchesOff) {
-    const QString log = dir.filePath("sim.jsonl");
+    const QString log = path("sim.jsonl");
     ASSERT_FALSE(start({"--monitor-period", "50", "--log", log}).isEmpty());
     QByteArray out;
     EXPECT_EQ(runUntilInterrupted({"monitor"}, "GSM: +CSQ: 21,0", &out), 0);
@@ -161,7 +143,7 @@ TEST_F(CliService, EraseLogNeedsYesThenEmptiesTheLog) {
     EXPECT_TRUE(err.contains("--yes"));
     ASSERT_EQ(run({"erase-log", "--yes"}, &out, &err), 0) << err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(err).contains("Sikeres napló és térerő törlés"));
-    const QString log = dir.filePath("log.csv");
+    const QString log = path("log.csv");
     ASSERT_EQ(run({"log", log}, &out, &err), 0) << err.toStdString();
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -185,12 +167,10 @@ TEST_F(CliService, UsageErrorsAndAMissingModule) {
 TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
     ASSERT_FALSE(start({"--events", "16", "--status", "0a03040f16313233348500000000ff00"}).isEmpty());
     const auto exportLines = [this](QByteArray* err) {
-        const QString path = dir.filePath("lang.csv");
-        EXPECT_EQ(run({"log", path}, nullptr, err), 0) << err->toStdString();
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString file = path("lang.csv");
+        EXPECT_EQ(run({"log", file}, nullptr, err), 0) << err->toStdString();
         auto decode = QStringDecoder("windows-1250");
-        return QString(decode(f.readAll())).split(QStringLiteral("\r\n"));
+        return QString(decode(kt::test::readFile(file))).split(QStringLiteral("\r\n"));
     };
     const auto statusOf = [this] {
         QByteArray out, err;
@@ -229,7 +209,7 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
         SCOPED_TRACE(std::string("--lang ") + c.lang + " setting " + (c.setting ? c.setting : "none"));
         lang = c.lang;
         const auto setting = [this, &c] {
-            QSettings ini(dir.filePath("kt.ini"), QSettings::IniFormat);
+            QSettings ini(path("kt.ini"), QSettings::IniFormat);
             if (c.setting)
                 ini.setValue("Language", c.setting);
             else
@@ -247,7 +227,7 @@ TEST_F(CliService, LogAndStatusSpeakTheChosenLanguage) {
                 EXPECT_NE(text, hungarian[i].section(';', column, column)) << "line " << i;
             }
         // A run stores no language the user did not choose, so the next run speaks the same language.
-        EXPECT_EQ(QSettings(dir.filePath("kt.ini"), QSettings::IniFormat).value("Language").toString(),
+        EXPECT_EQ(QSettings(path("kt.ini"), QSettings::IniFormat).value("Language").toString(),
                   QString::fromLatin1(c.setting ? c.setting : ""));
         const QJsonObject status = statusOf();
         EXPECT_EQ(status["networkText"].toString(), c.network);

@@ -1,32 +1,24 @@
 // End to end: ktsetuper-cli refuses bad input before it opens a port, ends every GSM function on the
 // chip's refusal, its time-out or an interrupt (leaving pass-through), reads and writes a module that
 // speaks 4800 baud, and ktsim refuses option values that mean nothing.
+#include "support/CliRunner.h"
 #include "support/SimProcess.h"
 #include "support/VoiceFiles.h"
 
 #include "module/config/ConfigFiles.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kt;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-class CliInputChecks : public ::testing::Test {
+class CliInputChecks : public test::CliTest {
 protected:
-    QTemporaryDir dir;
-    QString settings = dir.filePath("settings.ini");
     test::SimProcess sim;
     QString dev = QStringLiteral("/nonexistent/port"); // no module unless a test starts ktsim
 
@@ -37,48 +29,17 @@ protected:
     QStringList common(const QString& timeout) const {
         return {"--settings", settings, "--port", dev, "--timeout", timeout, "--start-dir", dir.path()};
     }
-    CliRun cli(const QStringList& args, const QString& timeout = "5") {
-        QProcess p;
-        p.start(KT_CLI_PATH, common(timeout) + args);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(90000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    test::CliRun cli(const QStringList& args, const QString& timeout = "5") const {
+        return runCli(common(timeout) + args, {}, 90000);
     }
-    // Starts the command, waits until stderr or stdout shows `until`, writes `input`, and then asks it to
-    // stop as Ctrl-C or a service manager would.
-    CliRun interrupted(const QStringList& args, const QString& until, const QByteArray& input = {}) {
-        QProcess p;
-        p.start(KT_CLI_PATH, common("60") + args);
-        p.waitForStarted();
-        QString out, err;
-        QDeadlineTimer deadline(60000);
-        bool written = false;
-        while (!deadline.hasExpired() && p.state() == QProcess::Running) {
-            p.waitForReadyRead(50);
-            out += QString::fromUtf8(p.readAllStandardOutput());
-            err += QString::fromUtf8(p.readAllStandardError());
-            if (!written && err.contains("monitoring")) {
-                p.write(input);
-                written = true;
-            }
-            if ((out + err).contains(until)) break;
-        }
-        p.terminate(); // SIGTERM
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        out += QString::fromUtf8(p.readAllStandardOutput());
-        err += QString::fromUtf8(p.readAllStandardError());
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, out, err};
+    // Starts the command, waits until stderr or stdout shows `until` (writing `input` once it is
+    // monitoring), and then asks it to stop as a service manager would.
+    test::CliRun interrupted(const QStringList& args, const QString& until,
+                             const QByteArray& input = {}) const {
+        return interruptCli(common("60") + args, until, SIGTERM, input, "monitoring");
     }
-    QString file(const QString& name) const { return dir.filePath(name); }
     void expectModuleAnswersFrames() {
-        const CliRun v = cli({"version", "--tick-ms", "5"});
+        const test::CliRun v = cli({"version", "--tick-ms", "5"});
         EXPECT_EQ(v.exitCode, 0) << v.err.toStdString();
         EXPECT_EQ(v.out, "8.8\n");
     }
@@ -97,30 +58,30 @@ QByteArray waveWith(int channels, int rate, int bits, int format = 1) {
 TEST_F(CliInputChecks, BadInputIsRefusedBeforeThePortOpens) {
     // A whole configuration cut to 2,000 bytes, files of every voice format but the module's.
     QByteArray whole(kConfigFileSize, '\0');
-    ASSERT_TRUE(test::writeFile(file("cut.dat"), whole.left(2000)));
-    ASSERT_TRUE(test::writeFile(file("list.csv"), "+36301234567;Anna\r\n"));
-    ASSERT_TRUE(test::writeFile(file("ok.wav"), waveWith(1, 8000, 8)));
-    ASSERT_TRUE(test::writeFile(file("16bit.wav"), waveWith(1, 8000, 16)));
-    ASSERT_TRUE(test::writeFile(file("stereo.wav"), waveWith(2, 8000, 8)));
-    ASSERT_TRUE(test::writeFile(file("cd.wav"), waveWith(1, 44100, 8)));
-    ASSERT_TRUE(test::writeFile(file("alaw.wav"), waveWith(1, 8000, 8, 6)));
-    const QString noDir = file("no-such-folder/out");
+    ASSERT_TRUE(test::writeFile(path("cut.dat"), whole.left(2000)));
+    ASSERT_TRUE(test::writeFile(path("list.csv"), "+36301234567;Anna\r\n"));
+    ASSERT_TRUE(test::writeFile(path("ok.wav"), waveWith(1, 8000, 8)));
+    ASSERT_TRUE(test::writeFile(path("16bit.wav"), waveWith(1, 8000, 16)));
+    ASSERT_TRUE(test::writeFile(path("stereo.wav"), waveWith(2, 8000, 8)));
+    ASSERT_TRUE(test::writeFile(path("cd.wav"), waveWith(1, 44100, 8)));
+    ASSERT_TRUE(test::writeFile(path("alaw.wav"), waveWith(1, 8000, 8, 6)));
+    const QString noDir = path("no-such-folder/out");
     const struct {
         QStringList args;
         int exit;
         const char* says;
     } cases[] = {
-        {{"write", file("cut.dat")}, 3, "2000 bytes, a configuration file has 4065024"},
+        {{"write", path("cut.dat")}, 3, "2000 bytes, a configuration file has 4065024"},
         {{"read", noDir + ".dat"}, 3, "does not exist"},
         {{"read", dir.path()}, 3, "is a folder"},
         {{"phonebook", "read", noDir + ".csv"}, 3, "does not exist"},
         {{"own-list", "read", noDir + ".csv"}, 3, "does not exist"},
         {{"log", noDir + ".csv"}, 3, "does not exist"},
         {{"history", noDir + ".csv"}, 3, "does not exist"},
-        {{"voice", "upload", "2", file("16bit.wav")}, 3, "PCM WAV, 8000 Hz, 8 bit, mono"},
-        {{"voice", "upload", "2", file("stereo.wav")}, 3, "2 channel"},
-        {{"voice", "upload", "siren", file("cd.wav")}, 3, "44100 Hz"},
-        {{"voice", "upload", "menu", file("alaw.wav")}, 3, "format 6"},
+        {{"voice", "upload", "2", path("16bit.wav")}, 3, "PCM WAV, 8000 Hz, 8 bit, mono"},
+        {{"voice", "upload", "2", path("stereo.wav")}, 3, "2 channel"},
+        {{"voice", "upload", "siren", path("cd.wav")}, 3, "44100 Hz"},
+        {{"voice", "upload", "menu", path("alaw.wav")}, 3, "format 6"},
         // The voice menu goes after the firmware: a missing menu file stops the download first.
         {{"firmware", "download"}, 3, "MENU_HU.wav"},
         {{"test-call", "0"}, 1, "1 to 1000"},
@@ -129,20 +90,20 @@ TEST_F(CliInputChecks, BadInputIsRefusedBeforeThePortOpens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CliRun r = cli(c.args);
+        const test::CliRun r = cli(c.args);
         EXPECT_EQ(r.exitCode, c.exit);
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("no module answered")) << r.err.toStdString();
         EXPECT_EQ(r.err.count(dir.path()), r.err.contains(dir.path()) ? 1 : 0) << "each path once";
     }
     // The module's own format passes the check (and then finds no module).
-    EXPECT_EQ(cli({"voice", "upload", "2", file("ok.wav")}, "0.5").exitCode, 2);
+    EXPECT_EQ(cli({"voice", "upload", "2", path("ok.wav")}, "0.5").exitCode, 2);
 }
 
 TEST_F(CliInputChecks, ChipRefusalEndsTheFunctionWithTheChipsAnswer) {
     startSim({"--product", "74", "--firmware", "88", "--gsm-refuse", "AT+CPBW=+CME ERROR: 20"});
-    ASSERT_TRUE(test::writeFile(file("book.csv"), "+36301234567;Anna\r\n"));
-    const CliRun r = cli({"phonebook", "write", file("book.csv"), "--tick-ms", "5"}, "30");
+    ASSERT_TRUE(test::writeFile(path("book.csv"), "+36301234567;Anna\r\n"));
+    const test::CliRun r = cli({"phonebook", "write", path("book.csv"), "--tick-ms", "5"}, "30");
     EXPECT_EQ(r.exitCode, 4);
     EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip refused: +CME ERROR: 20")) << r.err.toStdString();
     expectModuleAnswersFrames();
@@ -152,7 +113,7 @@ TEST_F(CliInputChecks, ARepeatedRefusalStillEndsAtTheTimeout) {
     // The SMS centre's line refused with a text that is no ERROR line: the engine sends it again and
     // again; the time-out still ends the function.
     startSim({"--product", "74", "--firmware", "88", "--gsm-refuse", "AT+CSCA=BUSY"});
-    const CliRun r = cli({"sms-centre", "+36209300099", "--tick-ms", "5"}, "2");
+    const test::CliRun r = cli({"sms-centre", "+36209300099", "--tick-ms", "5"}, "2");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip did not answer within 2 s")) << r.err.toStdString();
     expectModuleAnswersFrames();
@@ -161,22 +122,22 @@ TEST_F(CliInputChecks, ARepeatedRefusalStillEndsAtTheTimeout) {
 TEST_F(CliInputChecks, InterruptEndsCleanly) {
     startSim({"--product", "74", "--firmware", "88", "--gsm-silent", "--pace"});
     // Behind pass-through with a chip that never answers: the function stops, pass-through is left.
-    const CliRun gsm = interrupted({"imei", "--tick-ms", "5"}, "GSM");
+    const test::CliRun gsm = interrupted({"imei", "--tick-ms", "5"}, "GSM");
     EXPECT_EQ(gsm.exitCode, 2) << gsm.err.toStdString();
     EXPECT_TRUE(gsm.err.trimmed().endsWith("stopped by an interrupt")) << gsm.err.toStdString();
     expectModuleAnswersFrames();
 
     // A running read stops, says where it stopped and saves nothing.
-    const CliRun read = interrupted({"read", file("part.dat")}, "\r");
+    const test::CliRun read = interrupted({"read", path("part.dat")}, "\r");
     EXPECT_EQ(read.exitCode, 2) << read.err.toStdString();
     EXPECT_TRUE(read.err.contains("stopped by an interrupt at ")) << read.err.toStdString();
-    EXPECT_FALSE(QFile::exists(file("part.dat")));
+    EXPECT_FALSE(QFile::exists(path("part.dat")));
     expectModuleAnswersFrames();
 }
 
 TEST_F(CliInputChecks, MonitorWithAtShowsTheChipsLines) {
     startSim({"--product", "74", "--firmware", "88"});
-    const CliRun r = interrupted({"monitor", "--at"}, "+CSQ: 21,0", "AT+CSQ\n");
+    const test::CliRun r = interrupted({"monitor", "--at"}, "+CSQ: 21,0", "AT+CSQ\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("AT+CSQ")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("+CSQ: 21,0")) << r.out.toStdString();
@@ -186,18 +147,18 @@ TEST_F(CliInputChecks, MonitorWithAtShowsTheChipsLines) {
 TEST_F(CliInputChecks, AModuleAt4800IsReadAndWrittenAt4800) {
     startSim({"--product", "74", "--firmware", "88", "--baud", "4800"});
     expectModuleAnswersFrames();
-    const CliRun read = cli({"read", file("slow.dat"), "--tick-ms", "20"}, "10");
+    const test::CliRun read = cli({"read", path("slow.dat"), "--tick-ms", "20"}, "10");
     ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
     // The progress names the step that runs: the read fetches the Contact ID tables.
     EXPECT_FALSE(read.err.contains("Send all ContactID code")) << read.err.toStdString();
-    const CliRun write = cli({"write", file("slow.dat"), "--tick-ms", "20"}, "10");
+    const test::CliRun write = cli({"write", path("slow.dat"), "--tick-ms", "20"}, "10");
     EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
 }
 
 TEST_F(CliInputChecks, IdentifyLeavesTheSettingsAsTheyAre) {
     startSim({"--product", "71"});
     ASSERT_TRUE(test::writeFile(settings, "[General]\nDevice=ALL\n"));
-    const CliRun r = cli({"identify"});
+    const test::CliRun r = cli({"identify"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QFile f(settings);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -205,7 +166,7 @@ TEST_F(CliInputChecks, IdentifyLeavesTheSettingsAsTheyAre) {
 
     // A module that is no product: its device is named once.
     ASSERT_TRUE(test::writeFile(settings, ""));
-    const CliRun other = cli({"identify"}, "1.5");
+    const test::CliRun other = cli({"identify"}, "1.5");
     EXPECT_EQ(other.exitCode, 2);
     EXPECT_EQ(other.err.count(dev), 1) << other.err.toStdString();
 }

@@ -2,6 +2,7 @@
 // late (--late: the line stays first in, first out, so the answer to the repeated request follows the
 // late one), and whose module hears and answers only at its own rate (--strict-rate). Every transfer
 // must end as it ends on a clean line: exit 0 and the same data, byte for byte.
+#include "support/CliRunner.h"
 #include "support/SimProcess.h"
 #include "support/VoiceFiles.h"
 
@@ -9,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kt;
@@ -18,30 +17,13 @@ using namespace kt::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-class LineConditions : public ::testing::Test {
+class LineConditions : public CliTest {
 protected:
-    QTemporaryDir dir;
-    QString settings = dir.filePath("settings.ini");
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    static QByteArray readFile(const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    CliRun cli(const QString& device, const QStringList& args) {
-        QProcess p;
-        p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", device, "--timeout", "10",
-                                         "--start-dir", dir.path()} +
-                                 args);
-        if (!p.waitForFinished(180000)) p.kill();
-        p.waitForFinished();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    CliRun cli(const QString& device, const QStringList& args) const {
+        return runCli(QStringList{"--settings", settings, "--port", device, "--timeout", "10", "--start-dir",
+                                  dir.path()} +
+                          args,
+                      {}, 180000);
     }
     // Runs `args` against a fresh ktsim started with `simArgs`; returns the run and ktsim's memory.
     std::pair<CliRun, QByteArray> run(const QStringList& simArgs, const QStringList& args) {
@@ -117,10 +99,7 @@ TEST_F(LineConditions, LateWritesLeaveTheSameMemory) {
         SCOPED_TRACE(product);
         const QStringList sim{"--product", QString::number(product), "--firmware", QString::number(firmware)};
         const QString file = path("new.dat");
-        QProcess p;
-        p.start(KT_CLI_PATH, {"new", "--product", QString::number(product), file});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        ASSERT_EQ(p.exitCode(), 0);
+        ASSERT_EQ(runCli({"new", "--product", QString::number(product), file}).exitCode, 0);
         auto [clean, cleanMemory] = run(sim, {"write", file, "--tick-ms", "5"});
         ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
         auto [r, memory] =

@@ -1,6 +1,7 @@
 // End to end: the maintenance, GSM and SIM commands of ktsetuper-cli against ktsim and its GSM chip on
 // a pseudo-terminal, and the failure reasons of read and the typed list text of show. What reached the
 // module is taken from ktsim's traffic log, not from the program's own account.
+#include "support/CliRunner.h"
 #include "support/SimLog.h"
 #include "support/SimProcess.h"
 
@@ -12,35 +13,28 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kt;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::CliRun;
 
-class MaintenanceCli : public ::testing::Test {
+class MaintenanceCli : public test::CliTest {
 protected:
-    QTemporaryDir dir;
-    QString settings = dir.filePath("settings.ini");
     test::SimProcess sim;
     QString dev;
 
     void startSim(const QStringList& args = {}) {
         dev = sim.start(QStringList{"--product", "74", "--firmware", "88", "--balance-delay", "50", "--log",
-                                    file("sim.jsonl")} +
+                                    path("sim.jsonl")} +
                         args);
         ASSERT_FALSE(dev.isEmpty());
     }
     // The units that reached the module since the last call.
     QList<test::SimUnit> newUnits() {
-        const test::SimLog log(file("sim.jsonl"));
+        const test::SimLog log(path("sim.jsonl"));
         const QList<test::SimUnit> fresh = log.units.mid(m_seen);
         m_seen = log.units.size();
         return fresh;
@@ -65,27 +59,14 @@ protected:
             << what.toStdString() << ": no leave frame at the end";
         EXPECT_GT(lastFrame, lastAt) << what.toStdString();
     }
-    CliRun cli(const QStringList& args, const QByteArray& stdinText = {}, const QString& timeout = "5") {
-        QProcess p;
-        p.start(KT_CLI_PATH,
-                QStringList{"--settings", settings, "--port", dev, "--timeout", timeout, "--lang", "0"} +
-                    args);
-        p.waitForStarted();
-        if (!stdinText.isEmpty()) p.write(stdinText);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    CliRun cli(const QStringList& args, const QByteArray& stdinText = {},
+               const QString& timeout = "5") const {
+        return runCli(
+            QStringList{"--settings", settings, "--port", dev, "--timeout", timeout, "--lang", "0"} + args,
+            stdinText);
     }
-    QString file(const QString& name) const { return dir.filePath(name); }
     qsizetype m_seen = 0;
-    static QString readText(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
+    static QString readText(const QString& path) { return QString::fromLatin1(test::readFile(path)); }
     static void writeText(const QString& path, const QByteArray& text) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -125,37 +106,37 @@ TEST_F(MaintenanceCli, GsmInformationImeiAndSmsCentre) {
 TEST_F(MaintenanceCli, PhonebookReadEndsAtTheFirstGapAfterTwentyAndWritesBack) {
     startSim({"--phonebook", "1=+36301:Egy;2=+36302:Kettő;3=+36303:Három;4=+36304:Négy;5=+36305:Öt;"
                              "30=+36330:Harminc;31=+36331:X"});
-    const CliRun r = cli({"phonebook", "read", file("book.csv"), "--tick-ms", "5"});
+    const CliRun r = cli({"phonebook", "read", path("book.csv"), "--tick-ms", "5"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     expectLeftPassThrough(newUnits(), "phonebook read");
     EXPECT_EQ(
-        readText(file("book.csv")).toLatin1(),
+        readText(path("book.csv")).toLatin1(),
         QByteArray("+36301;Egy\r\n+36302;Kett\xF5\r\n+36303;H\xE1rom\r\n+36304;N\xE9gy\r\n+36305;\xD6t\r\n"));
 
     // Row 2 without a number is skipped, row 3 without a name becomes SIM3, a long name is cut to 16.
-    writeText(file("new.csv"), "+36209990001;Twenty characters!!!\r\n;no number\r\n+36209990003;\r\n");
-    const CliRun w = cli({"phonebook", "write", file("new.csv"), "--tick-ms", "5"});
+    writeText(path("new.csv"), "+36209990001;Twenty characters!!!\r\n;no number\r\n+36209990003;\r\n");
+    const CliRun w = cli({"phonebook", "write", path("new.csv"), "--tick-ms", "5"});
     ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
     expectLeftPassThrough(newUnits(), "phonebook write");
-    const CliRun missing = cli({"phonebook", "write", file("missing.csv")});
+    const CliRun missing = cli({"phonebook", "write", path("missing.csv")});
     EXPECT_EQ(missing.exitCode, 3);
     EXPECT_TRUE(missing.err.contains("missing.csv")) << missing.err.toStdString();
-    const CliRun back = cli({"phonebook", "read", file("back.csv"), "--tick-ms", "5"});
+    const CliRun back = cli({"phonebook", "read", path("back.csv"), "--tick-ms", "5"});
     ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
-    EXPECT_TRUE(readText(file("back.csv"))
+    EXPECT_TRUE(readText(path("back.csv"))
                     .toLatin1()
                     .startsWith("+36209990001;Twenty character\r\n+36302;Kett\xF5\r\n+36209990003;SIM3\r\n"))
-        << readText(file("back.csv")).toStdString();
+        << readText(path("back.csv")).toStdString();
 }
 
 TEST_F(MaintenanceCli, OwnListKeepsThirteenCharacters) {
     startSim();
-    writeText(file("own.csv"), "+3630123456789012345;\r\n+36209876543;\r\n");
-    const CliRun w = cli({"own-list", "write", file("own.csv"), "--tick-ms", "5"});
+    writeText(path("own.csv"), "+3630123456789012345;\r\n+36209876543;\r\n");
+    const CliRun w = cli({"own-list", "write", path("own.csv"), "--tick-ms", "5"});
     ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
-    const CliRun r = cli({"own-list", "read", file("back.csv"), "--tick-ms", "5"});
+    const CliRun r = cli({"own-list", "read", path("back.csv"), "--tick-ms", "5"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(readText(file("back.csv")).startsWith("+363012345678;\r\n+36209876543;\r\n;\r\n"));
+    EXPECT_TRUE(readText(path("back.csv")).startsWith("+363012345678;\r\n+36209876543;\r\n;\r\n"));
 }
 
 // A list file whose name or number could end the AT line early and carry a second command (the name
@@ -173,14 +154,14 @@ TEST_F(MaintenanceCli, AListRowThatWouldCarryASecondCommandExitsThreeWithItsRowA
         {"own-list", "+36301111111;\r\n+3630\x1a;\r\n", "2. sor, telefonszám: csak számjegy"},
     };
     for (const auto& c : cases) {
-        writeText(file("bad.csv"), c.file);
-        const CliRun r = cli({c.command, "write", file("bad.csv"), "--tick-ms", "5"});
+        writeText(path("bad.csv"), c.file);
+        const CliRun r = cli({c.command, "write", path("bad.csv"), "--tick-ms", "5"});
         EXPECT_EQ(r.exitCode, 3) << c.command << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
     }
-    const CliRun back = cli({"phonebook", "read", file("back.csv"), "--tick-ms", "5"});
+    const CliRun back = cli({"phonebook", "read", path("back.csv"), "--tick-ms", "5"});
     ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
-    EXPECT_EQ(readText(file("back.csv")), "+36301;Egy\r\n") << "the SIM phone book is untouched";
+    EXPECT_EQ(readText(path("back.csv")), "+36301;Egy\r\n") << "the SIM phone book is untouched";
 }
 
 TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
@@ -264,7 +245,7 @@ TEST_F(MaintenanceCli, BalanceAndTheQuickFunctions) {
         EXPECT_GE(indexOf(units, q.kind, q.unit), 0) << q.args.join(' ').toStdString();
         if (q.passThrough) expectLeftPassThrough(units, q.args.join(' '));
     }
-    const test::SimLog log(file("sim.jsonl"));
+    const test::SimLog log(path("sim.jsonl"));
     EXPECT_EQ(log.of("sms").value(0), "Teszt SMS");
     for (const QStringList& args :
          {QStringList{"output-test", "5"}, {"call-test", "+36301234567"}, {"test-call", "x"}}) {
@@ -299,7 +280,7 @@ TEST_F(MaintenanceCli, SilentChipEndsWithAReasonAndLeavesPassThrough) {
 
 TEST_F(MaintenanceCli, ReadFromAModuleThatStopsAnsweringSaysWhy) {
     startSim({"--silent-after", "3"});
-    const CliRun r = cli({"read", file("x.dat")}, {}, "2");
+    const CliRun r = cli({"read", path("x.dat")}, {}, "2");
     EXPECT_EQ(r.exitCode, 2);
     const QStringList lines = r.err.trimmed().split('\n');
     EXPECT_TRUE(lines.last().startsWith("the module stopped answering for 2 s")) << r.err.toStdString();
@@ -310,8 +291,8 @@ TEST_F(MaintenanceCli, ShowPrintsTypedListTextAsAString) {
     m.productCode = 74;
     m.firmwareVersion = 88;
     m.form.setText("DNS1_1", "8.8.8.8");
-    ASSERT_TRUE(saveConfigFile(m, file("dns.dat")));
-    const CliRun r = cli({"show", file("dns.dat"), "--product", "74"});
+    ASSERT_TRUE(saveConfigFile(m, path("dns.dat")));
+    const CliRun r = cli({"show", path("dns.dat"), "--product", "74"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject controls =
         QJsonDocument::fromJson(r.out.toUtf8()).object().value("controls").toObject();

@@ -1,6 +1,7 @@
 // End to end: the archive after a read and a write, verify after write, and write --set, with
 // ktsetuper-cli against ktsim on a pseudo-terminal.
 #include "support/ByteAssertions.h"
+#include "support/CliRunner.h"
 #include "support/SimLog.h"
 #include "support/SimProcess.h"
 
@@ -10,60 +11,37 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kt;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::CliRun;
 
-class Safety : public ::testing::Test {
+class Safety : public test::CliTest {
 protected:
-    QTemporaryDir dir;
-    QString settings = dir.filePath("settings.ini");
-    QString file(const QString& name) const { return dir.filePath(name); }
+    Safety() { env.insert("XDG_DATA_HOME", path("data")); } // the archive goes to the test's folder
 
-    CliResult cli(const QStringList& args, const QString& port = {}) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", dir.filePath("data")); // the archive goes to the test's folder
-        p.setProcessEnvironment(env);
+    CliRun cli(const QStringList& args, const QString& port = {}) const {
         QStringList common{"--settings", settings, "--timeout", "5", "--lang", "0"};
         if (!port.isEmpty()) common << "--port" << port;
-        p.start(KT_CLI_PATH, common + args);
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return runCli(common + args);
     }
     QString fresh(int product) const {
-        const QString path = file(QStringLiteral("new%1.dat").arg(product));
-        if (!QFile::exists(path)) {
-            EXPECT_EQ(cli({"new", "--product", QString::number(product), path}).exitCode, 0);
+        const QString file = path(QStringLiteral("new%1.dat").arg(product));
+        if (!QFile::exists(file)) {
+            EXPECT_EQ(cli({"new", "--product", QString::number(product), file}).exitCode, 0);
         }
-        return path;
+        return file;
     }
     // The archive as `archive` lists it: one JSON object per entry.
     QList<QJsonObject> archive(const QString& customer = {}) const {
-        const CliResult r =
-            cli(customer.isEmpty() ? QStringList{"archive"} : QStringList{"archive", customer});
+        const CliRun r = cli(customer.isEmpty() ? QStringList{"archive"} : QStringList{"archive", customer});
         QList<QJsonObject> out;
         for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
             out << QJsonDocument::fromJson(line.toUtf8()).object();
         return out;
-    }
-    static QByteArray bytes(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static QStringList sim(int product, int firmware, const QStringList& more = {}) {
         return QStringList{"--product", QString::number(product), "--firmware", QString::number(firmware)} +
@@ -72,7 +50,7 @@ protected:
 };
 
 TEST_F(Safety, ReadAndWriteAreArchivedAsTheyTravelled) {
-    const QString sent = file("sent.dat"), back = file("back.dat");
+    const QString sent = path("sent.dat"), back = path("back.dat");
     ASSERT_EQ(cli({"set", fresh(74), "Edit2=Kovács és Társa/Kft", "MaskEdit1=+36301234567", "-o", sent,
                    "--product", "74"})
                   .exitCode,
@@ -80,9 +58,9 @@ TEST_F(Safety, ReadAndWriteAreArchivedAsTheyTravelled) {
     test::SimProcess module;
     const QString dev = module.start(sim(74, 88));
     ASSERT_FALSE(dev.isEmpty());
-    const CliResult w = cli({"write", sent, "--tick-ms", "5"}, dev);
+    const CliRun w = cli({"write", sent, "--tick-ms", "5"}, dev);
     ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
-    const CliResult r = cli({"read", back, "--tick-ms", "5"}, dev);
+    const CliRun r = cli({"read", back, "--tick-ms", "5"}, dev);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     // The "/" of the customer's name cannot make a sub-folder: it is percent-encoded, and the listing
@@ -102,15 +80,15 @@ TEST_F(Safety, ReadAndWriteAreArchivedAsTheyTravelled) {
         EXPECT_TRUE(r.err.contains("archived: ") || w.err.contains("archived: "));
     }
     // What was sent and what was read, byte for byte.
-    EXPECT_TRUE(sameBytes(bytes(entries[0]["file"].toString()), bytes(sent)));
-    EXPECT_TRUE(sameBytes(bytes(entries[1]["file"].toString()), bytes(back)));
+    EXPECT_TRUE(sameBytes(test::readFile(entries[0]["file"].toString()), test::readFile(sent)));
+    EXPECT_TRUE(sameBytes(test::readFile(entries[1]["file"].toString()), test::readFile(back)));
 
     // "Archive" = "0" keeps nothing.
     QFile ini(settings);
     ASSERT_TRUE(ini.open(QIODevice::Append));
     ini.write("[General]\nArchive=0\n");
     ini.close();
-    ASSERT_EQ(cli({"read", file("again.dat"), "--tick-ms", "5"}, dev).exitCode, 0);
+    ASSERT_EQ(cli({"read", path("again.dat"), "--tick-ms", "5"}, dev).exitCode, 0);
     EXPECT_EQ(archive().size(), 2);
 }
 
@@ -128,7 +106,7 @@ TEST_P(Verify, ReadBackFindsAByteStoredDifferentlyThanAcknowledged) {
     {
         test::SimProcess good;
         const QString dev = good.start(sim(product, firmware));
-        const CliResult ok = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
+        const CliRun ok = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
         EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
         EXPECT_TRUE(ok.err.contains("visszaolvasva és ellenőrizve")) << ok.err.toStdString();
     }
@@ -138,7 +116,7 @@ TEST_P(Verify, ReadBackFindsAByteStoredDifferentlyThanAcknowledged) {
     EXPECT_EQ(cli({"write", sent, "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev).exitCode, 0);
     const int archivedBefore = int(archive().size());
 
-    const CliResult bad = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
+    const CliRun bad = cli({"write", sent, "--verify", "--set", "SpinEdit4=45", "--tick-ms", "5"}, dev);
     EXPECT_EQ(bad.exitCode, 5) << "the module stored something else";
     EXPECT_TRUE(bad.err.contains("Egyéb / Csöngetési idő [mp.] (SpinEdit4): 45 -> "))
         << bad.err.toStdString();
@@ -173,7 +151,7 @@ TEST_F(Safety, BytesTheModuleKeepsForItselfAreNotCompared) {
         test::SimProcess module;
         const QString dev = module.start(sim(72, 88, {"--store-fault", c.address}));
         ASSERT_FALSE(dev.isEmpty());
-        const CliResult r = cli({"write", sent, "--verify", "--tick-ms", "5"}, dev);
+        const CliRun r = cli({"write", sent, "--verify", "--tick-ms", "5"}, dev);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         // The write itself went through to its read-back, and a failure names the byte.
         EXPECT_TRUE(r.err.contains("Elküldött adatok visszaolvasása")) << r.err.toStdString();
@@ -185,12 +163,12 @@ TEST_F(Safety, BytesTheModuleKeepsForItselfAreNotCompared) {
 
 TEST_F(Safety, WriteWithABadSetTouchesNoModule) {
     const QString sent = fresh(72);
-    const QString log = file("sim.jsonl");
+    const QString log = path("sim.jsonl");
     test::SimProcess module;
     const QString dev = module.start(sim(72, 88, {"--log", log}));
     ASSERT_FALSE(dev.isEmpty());
     for (const QString& bad : {QStringLiteral("SpinEdit4=999"), QStringLiteral("Nope=1")}) {
-        const CliResult r = cli({"write", sent, "--set", bad, "--tick-ms", "5"}, dev);
+        const CliRun r = cli({"write", sent, "--set", bad, "--tick-ms", "5"}, dev);
         EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(bad.left(bad.indexOf('=')))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("folyamatban")) << r.err.toStdString();

@@ -1,5 +1,6 @@
 // End to end: ktsetuper-cli's voice upload and firmware download against ktsim on a pseudo-terminal.
 // ktsim dumps its memory when it stops; the test compares the bytes it holds.
+#include "support/CliRunner.h"
 #include "support/SimLog.h"
 #include "support/SimProcess.h"
 #include "support/VoiceFiles.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -20,22 +19,13 @@ using namespace kt::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-class VoiceFirmwareE2E : public ::testing::Test {
+class VoiceFirmwareE2E : public CliTest {
 protected:
-    QTemporaryDir dir;
-    QString settings = dir.filePath("settings.ini");
-    QString store = dir.filePath("firmware");
-    QString dump = dir.filePath("dump.bin");
-    QString log = dir.filePath("sim.jsonl");
+    QString store = path("firmware");
+    QString dump = path("dump.bin");
+    QString log = path("sim.jsonl");
     SimProcess sim;
     QString device;
-
-    QString path(const QString& name) const { return dir.filePath(name); }
 
     void startSim(int product, int firmware, const QStringList& more = {}) {
         device = sim.start(QStringList{"--product", QString::number(product), "--firmware",
@@ -45,18 +35,12 @@ protected:
     }
     QByteArray simMemory() {
         sim.stop();
-        QFile f(dump);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return readFile(dump);
     }
-    CliRun cli(const QStringList& args) {
-        QProcess p;
-        p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--port", device, "--timeout", "5",
-                                         "--start-dir", dir.path(), "--lang", "0"} +
-                                 args + QStringList{"--tick-ms", "5"});
-        if (!p.waitForFinished(60000)) p.kill();
-        p.waitForFinished();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    CliRun cli(const QStringList& args) const {
+        return runCli(QStringList{"--settings", settings, "--port", device, "--timeout", "5", "--start-dir",
+                                  dir.path(), "--lang", "0"} +
+                      args + QStringList{"--tick-ms", "5"});
     }
     void writeStore(int code, int version, const QByteArray& image) {
         ASSERT_TRUE(QDir().mkpath(store));

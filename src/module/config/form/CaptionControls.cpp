@@ -1,6 +1,6 @@
 // Captions of the module window's settings pages: the frames of each page and the labels beside its
 // fields. They are controls like any other so that the language tables reach them by name; the GUI's
-// layout (gui/ModuleLayout.cpp) places them. A field's label is "Lbl" and the field's name, except the
+// layout (ModuleLayout.cpp) places them. A field's label is "Lbl" and the field's name, except the
 // labels the language tables treat as masters of the texts that repeat on every alarm source page
 // (Label10, Label12, Label13, Label14), output page (Label34, Label36) and server block (Label112,
 // Label116, Label124, Label126, Label157).

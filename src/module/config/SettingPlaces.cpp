@@ -1,9 +1,9 @@
-#include "gui/SettingPlaces.h"
+#include "module/config/SettingPlaces.h"
 
 #include "form/FormModel.h"
-#include "gui/ModuleLayout.h"
+#include "module/config/ModuleLayout.h"
 
-namespace kt::gui {
+namespace kt {
 
 SettingPlace windowPlace(const FormModel& form, const QString& control) {
     for (const LayoutPage& page : moduleLayout()) {
@@ -28,4 +28,4 @@ SettingPlace windowPlace(const FormModel& form, const QString& control) {
     return plainPlace(form, control);
 }
 
-} // namespace kt::gui
+} // namespace kt

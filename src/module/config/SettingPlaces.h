@@ -4,8 +4,8 @@
 
 #include "module/config/ConfigDiff.h"
 
-namespace kt::gui {
+namespace kt {
 
 SettingPlace windowPlace(const FormModel& form, const QString& control);
 
-} // namespace kt::gui
+} // namespace kt

@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-namespace kt::gui {
+namespace kt {
 
 struct LayoutRow {
     QString control;
@@ -27,4 +27,4 @@ struct LayoutPage {
 
 const std::vector<LayoutPage>& moduleLayout();
 
-} // namespace kt::gui
+} // namespace kt

@@ -1,6 +1,6 @@
-#include "gui/ModuleLayout.h"
+#include "module/config/ModuleLayout.h"
 
-namespace kt::gui {
+namespace kt {
 
 namespace {
 
@@ -301,4 +301,4 @@ const std::vector<LayoutPage>& moduleLayout() {
     return pages;
 }
 
-} // namespace kt::gui
+} // namespace kt
