@@ -41,6 +41,7 @@ int doctor(const Options& opt) {
         }
     }
 
+    setDoctorLanguage(language());
     const DoctorReport report = examineSerialPorts(root, user);
     if (json)
         std::fputs(QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact).append('\n').constData(),

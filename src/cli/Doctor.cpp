@@ -1,4 +1,5 @@
 #include "cli/Doctor.h"
+#include "i18n/Localisation.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,16 @@
 namespace kt::cli {
 
 namespace {
+
+QString& doctorLanguage() {
+    static QString code = QStringLiteral("1");
+    return code;
+}
+
+// A text of the report in the report's language.
+QString doctorText(i18n::MessageKey key, const QString& hungarian) {
+    return i18n::tableMessage(doctorLanguage(), key, hungarian);
+}
 
 // The serial devices KT modules come on: USB serial adapters, CDC-ACM and Bluetooth links.
 const QRegularExpression kSerialName(QStringLiteral("^(ttyUSB|ttyACM|rfcomm)([0-9]+)$"));
@@ -196,7 +207,10 @@ bool modeAllows(const struct stat& st, const DoctorUser& user) {
 QString processList(const QList<Process>& ps) {
     QStringList parts;
     for (const Process& p : ps)
-        parts << QStringLiteral("%1 (pid %2)").arg(p.name.isEmpty() ? "a process" : p.name).arg(p.pid);
+        parts << QStringLiteral("%1 (pid %2)")
+                     .arg(p.name.isEmpty() ? doctorText("msgCliDocAProcess", QStringLiteral("egy folyamat"))
+                                           : p.name)
+                     .arg(p.pid);
     return parts.join(", ");
 }
 
@@ -219,35 +233,52 @@ void examineAccess(const Context& cx, SerialDevice& d, const struct stat& st, co
     QString uaccess;
     QString fix;
     if (!cx.ruleInstalled) {
-        uaccess = QStringLiteral("the uaccess rule (%1) is not installed").arg(kUdevRuleName);
+        uaccess =
+            doctorText("msgCliDocRuleMissing", QStringLiteral("az uaccess szabály (%1) nincs telepítve"))
+                .arg(kUdevRuleName);
     } else if (coveredByRule && udev.known && !udev.uaccess) {
-        uaccess = QStringLiteral("the uaccess rule has not been applied to it yet");
+        uaccess = doctorText("msgCliDocRuleNotApplied",
+                             QStringLiteral("az uaccess szabály még nem lett alkalmazva rá"));
         fix = kUdevTrigger;
     } else if (coveredByRule) {
-        uaccess = QStringLiteral("the uaccess rule gives access only to the user logged in at this "
-                                 "computer's screen (not over ssh)");
+        uaccess = doctorText("msgCliDocRuleLocalOnly",
+                             QStringLiteral("az uaccess szabály csak a gép képernyőjénél bejelentkezett "
+                                            "felhasználónak ad hozzáférést (ssh-n át nem)"));
     } else {
-        uaccess = QStringLiteral("the uaccess rule does not cover its driver (%1)")
-                      .arg(d.driver.isEmpty() ? "unknown" : d.driver);
+        uaccess = doctorText("msgCliDocRuleNoDriver",
+                             QStringLiteral("az uaccess szabály nem vonatkozik a meghajtójára (%1)"))
+                      .arg(d.driver.isEmpty() ? doctorText("msgCliDocUnknown", QStringLiteral("ismeretlen"))
+                                              : d.driver);
     }
 
     const auto group = cx.accounts.groups.constFind(st.st_gid);
-    const QString who = QStringLiteral("user %1").arg(cx.user.name);
-    const QString owned =
-        QStringLiteral("%1 is owned by %2:%3 (%4)").arg(d.path, d.owner, d.group, modeText(d.mode));
+    const QString who = doctorText("msgCliDocUser", QStringLiteral("%1 felhasználó")).arg(cx.user.name);
+    const QString owned = doctorText("msgCliDocOwned", QStringLiteral("%1 tulajdonosa %2:%3 (%4)"))
+                              .arg(d.path, d.owner, d.group, modeText(d.mode));
     Finding f;
     if ((st.st_mode & 0060) != 0060) {
-        f.problem = QStringLiteral("%1, so only its owner may open it, and %2").arg(owned, uaccess);
+        f.problem = doctorText("msgCliDocOwnerOnly",
+                               QStringLiteral("%1, így csak a tulajdonosa nyithatja meg, és %2"))
+                        .arg(owned, uaccess);
         if (fix.isEmpty())
-            fix = "sudo chmod 666 " + d.path + "   (lasts until the adapter is plugged in again)";
+            fix = doctorText(
+                      "msgCliDocChmodFix",
+                      QStringLiteral("sudo chmod 666 %1   (az adapter következő csatlakoztatásáig érvényes)"))
+                      .arg(d.path);
     } else if (group != cx.accounts.groups.cend() && group->members.contains(cx.user.name)) {
-        f.problem = QStringLiteral("%1; %2 was added to group %3 after this session started")
+        f.problem = doctorText("msgCliDocAddedLater",
+                               QStringLiteral("%1; %2 a munkamenet indulása után került a(z) %3 csoportba"))
                         .arg(owned, who, d.group);
-        fix = "newgrp " + d.group + "   (or log out and back in)";
+        fix = doctorText("msgCliDocNewgrpFix", QStringLiteral("newgrp %1   (vagy ki- és újra bejelentkezés)"))
+                  .arg(d.group);
     } else {
-        f.problem = QStringLiteral("%1; %2 is not in group %3, and %4").arg(owned, who, d.group, uaccess);
+        f.problem =
+            doctorText("msgCliDocNotInGroup", QStringLiteral("%1; %2 nincs a(z) %3 csoportban, és %4"))
+                .arg(owned, who, d.group, uaccess);
         if (fix.isEmpty())
-            fix = "sudo usermod -aG " + d.group + ' ' + cx.user.name + "   (then log out and back in)";
+            fix = doctorText("msgCliDocUsermodFix",
+                             QStringLiteral("sudo usermod -aG %1 %2   (majd ki- és újra bejelentkezés)"))
+                      .arg(d.group, cx.user.name);
     }
     f.fix = fix;
     d.findings << f;
@@ -286,9 +317,9 @@ SerialDevice examineDevice(const Context& cx, const QString& name) {
 
     struct stat st {};
     if (::stat(QFile::encodeName(tree.at(d.path)).constData(), &st) != 0) {
-        d.findings << Finding{
-            QStringLiteral("%1 cannot be examined (%2)").arg(d.path, qt_error_string(errno)),
-            "ls -l " + d.path};
+        d.findings << Finding{doctorText("msgCliDocCannotExamine", QStringLiteral("%1 nem vizsgálható (%2)"))
+                                  .arg(d.path, qt_error_string(errno)),
+                              "ls -l " + d.path};
         return d;
     }
     d.owner = cx.accounts.userName(st.st_uid);
@@ -301,17 +332,20 @@ SerialDevice examineDevice(const Context& cx, const QString& name) {
     for (const QString& id : d.byId)
         holders += cx.processes.openDevices.value(id);
     if (!holders.isEmpty()) {
-        d.findings << Finding{QStringLiteral("%1 is in use by %2").arg(d.path, processList(holders)),
-                              QStringLiteral("kill %1   (or close that program)").arg(holders.first().pid)};
+        d.findings << Finding{
+            doctorText("msgCliDocInUse", QStringLiteral("%1 használatban van: %2"))
+                .arg(d.path, processList(holders)),
+            doctorText("msgCliDocKillFix", QStringLiteral("kill %1   (vagy zárja be azt a programot)"))
+                .arg(holders.first().pid)};
     }
 
     if (!cx.processes.modemManager.isEmpty() && !d.usbId.isEmpty() && !udev.mmIgnore) {
         Finding f;
         f.problem =
-            QStringLiteral("ModemManager (pid %1) is running and may probe %2 with AT commands when it "
-                           "is plugged in (it is not marked ID_MM_DEVICE_IGNORE)")
-                .arg(cx.processes.modemManager.first().pid)
-                .arg(d.path);
+            doctorText("msgCliDocModemManager",
+                       QStringLiteral("a ModemManager (pid %1) fut, és csatlakoztatáskor AT parancsokkal "
+                                      "próbálgathatja ezt: %2 (nincs ID_MM_DEVICE_IGNORE jelölése)"))
+                .arg(QString::number(cx.processes.modemManager.first().pid), d.path);
         f.fix = cx.ruleInstalled && kRuleDrivers.contains(d.driver)
                     ? kUdevTrigger
                     : "sudo systemctl disable --now ModemManager";
@@ -327,11 +361,13 @@ void examineBrltty(const Context& cx, DoctorReport& report) {
         if (!it.key().contains("brltty")) continue;
         const QString text = cx.tree.read(it.value()).toLower();
         if (text.contains("1a86/7523") || text.contains("1a86/5523")) {
-            report.general << Finding{QStringLiteral("brltty is installed and its udev rule (%1) claims "
-                                                     "CH340/CH341 USB serial adapters, which then vanish "
-                                                     "as soon as they are plugged in")
-                                          .arg(it.value()),
-                                      "sudo apt remove brltty", false};
+            report.general << Finding{
+                doctorText("msgCliDocBrltty",
+                           QStringLiteral("a brltty telepítve van, és udev szabálya (%1) "
+                                          "lefoglalja a CH340/CH341 USB soros adaptereket, "
+                                          "amelyek így csatlakoztatás után azonnal eltűnnek"))
+                    .arg(it.value()),
+                "sudo apt remove brltty", false};
             return;
         }
     }
@@ -420,28 +456,42 @@ DoctorReport examineSerialPorts(const QString& root, const DoctorUser& user) {
         report.devices << examineDevice(cx, name);
 
     if (names.isEmpty()) {
-        report.general << Finding{"no serial adapter found (/dev/ttyUSB*, /dev/ttyACM*, /dev/rfcomm*)",
-                                  "sudo dmesg --follow   (then plug the adapter in and watch what the kernel "
-                                  "says)"};
+        report.general << Finding{
+            doctorText(
+                "msgCliDocNoAdapter",
+                QStringLiteral("nem található soros adapter (/dev/ttyUSB*, /dev/ttyACM*, /dev/rfcomm*)")),
+            doctorText("msgCliDocDmesgFix", QStringLiteral("sudo dmesg --follow   (majd csatlakoztassa az "
+                                                           "adaptert, és figyelje, mit ír a kernel)"))};
     }
     examineBrltty(cx, report);
     if (!cx.processes.modemManager.isEmpty())
-        report.notes
-            << QStringLiteral("ModemManager is running (pid %1); %2")
-                   .arg(cx.processes.modemManager.first().pid)
-                   .arg(cx.ruleInstalled
-                            ? QStringLiteral("%1 keeps it off the adapters it covers").arg(kUdevRuleName)
-                            : QStringLiteral("%1 is not installed").arg(kUdevRuleName));
+        report.notes << doctorText("msgCliDocMmRunning", QStringLiteral("a ModemManager fut (pid %1); %2"))
+                            .arg(QString::number(cx.processes.modemManager.first().pid),
+                                 cx.ruleInstalled
+                                     ? doctorText("msgCliDocRuleKeepsOff",
+                                                  QStringLiteral("a(z) %1 távol tartja az általa lefedett "
+                                                                 "adapterektől"))
+                                           .arg(kUdevRuleName)
+                                     : doctorText("msgCliDocRuleNotInstalled",
+                                                  QStringLiteral("a(z) %1 nincs telepítve"))
+                                           .arg(kUdevRuleName));
     if (cx.processes.someUnreadable && user.uid != 0)
-        report.notes << "the open files of other users' processes were not checked (sudo shows them)";
+        report.notes << doctorText(
+            "msgCliDocOtherUsers",
+            QStringLiteral("a többi felhasználó folyamatainak nyitott fájljai nincsenek "
+                           "ellenőrizve (sudo-val láthatók)"));
     return report;
 }
 
 QString formatReport(const DoctorReport& report) {
     QString out;
     const auto finding = [&out](const Finding& f, const QString& indent) {
-        out += indent + (f.blocking ? "problem: " : "warning: ") + f.problem + '\n';
-        out += indent + "  fix: " + f.fix + '\n';
+        out += indent +
+               (f.blocking ? doctorText("msgCliDocProblem", QStringLiteral("probléma: %1"))
+                           : doctorText("msgCliDocWarning", QStringLiteral("figyelmeztetés: %1")))
+                   .arg(f.problem) +
+               '\n';
+        out += indent + "  " + doctorText("msgCliDocFix", QStringLiteral("javítás: %1")).arg(f.fix) + '\n';
     };
     for (const SerialDevice& d : report.devices) {
         QStringList about;
@@ -451,14 +501,15 @@ QString formatReport(const DoctorReport& report) {
         out += d.path + (about.isEmpty() ? QString() : "  (" + about.join(", ") + ")") + '\n';
         for (const QString& id : d.byId)
             out += "  " + id + '\n';
-        if (d.usable()) out += "  ok: usable\n";
+        if (d.usable())
+            out += "  " + doctorText("msgCliDocUsable", QStringLiteral("rendben: használható")) + '\n';
         for (const Finding& f : d.findings)
             finding(f, "  ");
     }
     for (const Finding& f : report.general)
         finding(f, "");
     for (const QString& n : report.notes)
-        out += "note: " + n + '\n';
+        out += doctorText("msgCliDocNote", QStringLiteral("megjegyzés: %1")).arg(n) + '\n';
     return out;
 }
 
@@ -486,6 +537,10 @@ QJsonObject reportJson(const DoctorReport& report) {
                        {"general", findings(report.general)},
                        {"notes", QJsonArray::fromStringList(report.notes)},
                        {"ok", report.allUsable()}};
+}
+
+void setDoctorLanguage(const QString& code) {
+    doctorLanguage() = code;
 }
 
 } // namespace kt::cli

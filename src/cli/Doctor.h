@@ -63,6 +63,9 @@ DoctorReport examineSerialPorts(const QString& root, const DoctorUser& user);
 QString formatReport(const DoctorReport& report);
 QJsonObject reportJson(const DoctorReport& report);
 
+// The language of the report's texts (a language code, "1" English until set).
+void setDoctorLanguage(const QString& code);
+
 // The udev rule this program installs, by file name (under /usr/lib/udev/rules.d or /etc/udev/rules.d).
 inline constexpr const char* kUdevRuleName = "70-kt-setuper.rules";
 

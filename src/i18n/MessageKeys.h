@@ -146,6 +146,36 @@
     X(msgCliMonitoring) \
     X(msgCliMonitorOffNoAck) \
     X(msgCliMonitorOnNoAck) \
+    X(msgCliDocAProcess) \
+    X(msgCliDocRuleMissing) \
+    X(msgCliDocRuleNotApplied) \
+    X(msgCliDocRuleLocalOnly) \
+    X(msgCliDocRuleNoDriver) \
+    X(msgCliDocUnknown) \
+    X(msgCliDocUser) \
+    X(msgCliDocOwned) \
+    X(msgCliDocOwnerOnly) \
+    X(msgCliDocChmodFix) \
+    X(msgCliDocAddedLater) \
+    X(msgCliDocNewgrpFix) \
+    X(msgCliDocNotInGroup) \
+    X(msgCliDocUsermodFix) \
+    X(msgCliDocCannotExamine) \
+    X(msgCliDocInUse) \
+    X(msgCliDocKillFix) \
+    X(msgCliDocModemManager) \
+    X(msgCliDocBrltty) \
+    X(msgCliDocNoAdapter) \
+    X(msgCliDocDmesgFix) \
+    X(msgCliDocMmRunning) \
+    X(msgCliDocRuleKeepsOff) \
+    X(msgCliDocRuleNotInstalled) \
+    X(msgCliDocOtherUsers) \
+    X(msgCliDocProblem) \
+    X(msgCliDocWarning) \
+    X(msgCliDocFix) \
+    X(msgCliDocUsable) \
+    X(msgCliDocNote) \
     X(msgCliUsage) \
     X(msgCliUnexpectedArg) \
     X(msgCliUnknownOption) \

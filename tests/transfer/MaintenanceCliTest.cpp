@@ -269,7 +269,8 @@ TEST_F(MaintenanceCli, SilentChipEndsWithAReasonAndLeavesPassThrough) {
     t.start();
     const CliRun r = cli({"imei", "--tick-ms", "5"}, {}, "2");
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip did not answer within 2 s")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.trimmed().endsWith(QString::fromUtf8("a GSM chip 2 másodpercen belül nem válaszolt")))
+        << r.err.toStdString();
     EXPECT_LT(t.elapsed(), 20000);
     // The module is back on its own program: the leave frame reached it after the chip's AT line.
     expectLeftPassThrough(newUnits(), "imei on a silent chip");

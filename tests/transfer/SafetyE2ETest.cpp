@@ -77,7 +77,7 @@ TEST_F(Safety, ReadAndWriteAreArchivedAsTheyTravelled) {
         EXPECT_TRUE(path.startsWith(dir.filePath("data/KT-SETUPER/archive/Kovács és Társa%2FKft/")));
         EXPECT_TRUE(
             QFileInfo(path).fileName().endsWith("_KT-PARVINUS_" + e["direction"].toString() + ".dat"));
-        EXPECT_TRUE(r.err.contains("archived: ") || w.err.contains("archived: "));
+        EXPECT_TRUE(r.err.contains("archiválva: ") || w.err.contains("archiválva: "));
     }
     // What was sent and what was read, byte for byte.
     EXPECT_TRUE(sameBytes(test::readFile(entries[0]["file"].toString()), test::readFile(sent)));
