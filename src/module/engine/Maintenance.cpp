@@ -80,10 +80,6 @@ void begin(Engine& e, int command) {
     if (busy) e.runCommandStep();
 }
 
-MessageLookup lookupOf(const Engine& e) {
-    return [&e](i18n::MessageKey key, const QString& hungarian) { return e.msg(key, hungarian); };
-}
-
 // A text for an AT line was refused: nothing is sent, the reason is shown and reported.
 bool refuse(Engine& e, int command, const QString& text) {
     e.setPanel(3, text);
@@ -94,8 +90,8 @@ bool refuse(Engine& e, int command, const QString& text) {
 
 QString atProblem(const Engine& e, const QString& number, const QString& text) {
     if (const auto p = checkAtNumber(number); p != AtTextProblem::None)
-        return atNumberProblemText(p, lookupOf(e));
-    if (const auto p = checkAtText(text); p != AtTextProblem::None) return atTextProblemText(p, lookupOf(e));
+        return atNumberProblemText(p, e.lookup());
+    if (const auto p = checkAtText(text); p != AtTextProblem::None) return atTextProblemText(p, e.lookup());
     return {};
 }
 
@@ -249,10 +245,6 @@ void firstEntry(Engine& e) {
     st(e).phonebookIndex = 1;
 }
 
-QByteArray entryReadLine(Engine& e) {
-    return "AT+CPBR=" + digits3(st(e).phonebookIndex).toLatin1() + "\r";
-}
-
 void advanceProgressBar(FormModel& f, const char* bar) {
     f.setValue(bar, f.value(bar) + 1);
 }
@@ -353,14 +345,6 @@ QString nextEntry(Engine& e, const AtReply&) {
 
 // 35-38: SIM PIN switch-off. 36 and 38 count their steps down while the answer is awaited.
 
-QByteArray pinLine(Engine& e) {
-    return "AT+CPIN=\"" + toAnsi(st(e).simPin) + "\"\r";
-}
-
-QByteArray lockOffLine(Engine& e) {
-    return "AT+CLCK=\"SC\",0,\"" + toAnsi(st(e).simPin) + "\"\r";
-}
-
 void pinCountdown50(Engine& e) {
     st(e).pinCountdown = 50;
 }
@@ -384,10 +368,6 @@ void pinTick(Engine& e) {
 }
 
 // 50: SMS centre.
-
-QByteArray smsCentreLine(Engine& e) {
-    return "AT+CSCA=\"" + toAnsi(st(e).smsCentre.text("Edit1")) + "\",145\r\n";
-}
 
 QString smsCentreSet(Engine& e, const AtReply&) {
     const QString text = e.msg("msgSmsCentreDone", QStringLiteral("Sikeres bejegyzés"));
@@ -423,24 +403,6 @@ QString replyBalance(Engine& e, const AtReply&) {
     return {};
 }
 
-// 260, 270, 280, 281: test call and SMS.
-
-QByteArray dataCallLine(Engine& e) {
-    return "ATD" + toAnsi(st(e).testNumber) + "\r";
-}
-
-QByteArray voiceCallLine(Engine& e) {
-    return "ATD" + toAnsi(st(e).testNumber) + ";\r";
-}
-
-QByteArray smsHeaderLine(Engine& e) {
-    return "AT+CMGS=\"" + toAnsi(st(e).testNumber) + "\"\r";
-}
-
-QByteArray smsTextLine(Engine& e) {
-    return toAnsi(testSmsText(e)) + char(0x1A);
-}
-
 // 290: IMEI; 320: the IMEI of the GSM information is kept too.
 
 QString showImei(Engine& e, const AtReply& r) {
@@ -457,20 +419,52 @@ QString keepImei(Engine& e, const AtReply&) {
 
 // 302: leave pass-through.
 
-QByteArray leaveLine(Engine&) {
-    return leavePassThroughFrame();
+void sendLeaveFrame(Engine& e) {
+    e.send(leavePassThroughFrame());
 }
 
 // --- the pass-through steps ------------------------------------------------------------------------
 
-// What the step sends: a fixed AT line, or one built from the user's input.
-struct AtLine {
-    constexpr AtLine() = default;
-    constexpr AtLine(const char* fixed) : fixed(fixed) {}            // NOLINT: table entries
-    constexpr AtLine(QByteArray (*built)(Engine&)) : built(built) {} // NOLINT: table entries
-    const char* fixed = nullptr;
-    QByteArray (*built)(Engine&) = nullptr;
+// What an AT line carries between its fixed parts.
+enum class Input {
+    None,
+    Index,   // the SIM phone-book entry as three digits
+    Pin,     // the SIM PIN
+    Number,  // the number of the test call or test SMS
+    Centre,  // the SMS centre number of the SMS centre window
+    SmsText, // the text of the test SMS
 };
+
+// What a step sends: `text`, the input, then `after` (none: the step only waits or does its own part).
+struct AtLine {
+    const char* text = nullptr;
+    Input input = Input::None;
+    const char* after = "";
+};
+
+QByteArray lineOf(Engine& e, const AtLine& l) {
+    QByteArray line = l.text;
+    switch (l.input) {
+    case Input::None:
+        break;
+    case Input::Index:
+        line += digits3(st(e).phonebookIndex).toLatin1();
+        break;
+    case Input::Pin:
+        line += toAnsi(st(e).simPin);
+        break;
+    case Input::Number:
+        line += toAnsi(st(e).testNumber);
+        break;
+    case Input::Centre:
+        line += toAnsi(st(e).smsCentre.text("Edit1"));
+        break;
+    case Input::SmsText:
+        line += toAnsi(testSmsText(e));
+        break;
+    }
+    return line + l.after;
+}
 
 // The answer a step waits for.
 struct Answer {
@@ -523,7 +517,7 @@ constexpr int kFollowUp = -1; // next: the function's own first command (`follow
 // where that part goes.
 struct AtStep {
     int code;
-    AtLine line;       // sent by the step (none: the step only waits or does its own part)
+    AtLine line;       // sent by the step
     int wait;          // waitTicks after the step (0: the prologue's)
     const Text* panel; // panel 3 while the step runs
     Answer answer;
@@ -540,41 +534,41 @@ struct AtStep {
 
 // clang-format off
 constexpr AtStep kAtSteps[] = {
-//   code line                  wait panel              answer                 field                   next       go             then said               own             taken
+//   code  line sent: text, input, after                  wait panel             answer                 field                    next       go             then said              own             taken
     // Pass-through set-up: the path check after 20; its OK goes to the function's first command.
-    {21,  "AT\r",               50,  &kRouteText,       okAt(5),               {},                     kFollowUp, Go::ClearWait, 5,   &kModemOkText,     nullptr,        nullptr},
+    {21,  {"AT\r"},                                         50,  &kRouteText,      okAt(5),               {},                      kFollowUp, Go::ClearWait, 5,   &kModemOkText,    nullptr,        nullptr},
     // SIM phone book read.
-    {29,  "AT+CPBS=\"SM\"\r\n", 20,  nullptr,           none(),                {},                     30,        Go::Wait,      0,   nullptr,           firstEntry,     nullptr},
-    {30,  entryReadLine,        0,   &kEntryReadText,   own(),                 {},                     30,        Go::Wait,      0,   nullptr,           nullptr,        replyPhonebookEntry},
+    {29,  {"AT+CPBS=\"SM\"\r\n"},                           20,  nullptr,          none(),                {},                      30,        Go::Wait,      0,   nullptr,          firstEntry,     nullptr},
+    {30,  {"AT+CPBR=", Input::Index, "\r"},                 0,   &kEntryReadText,  own(),                 {},                      30,        Go::Wait,      0,   nullptr,          nullptr,        replyPhonebookEntry},
     // SIM PIN switch-off: 36 and 38 count their steps down until the answer comes.
-    {35,  pinLine,              0,   &kPinRunningText,  none(),                {},                     36,        Go::Wait,      0,   nullptr,           pinCountdown50, nullptr},
-    {36,  {},                   0,   nullptr,           orError(okAt(17)),     {},                     37,        Go::Wait,      10,  &kPinOkText,       pinTick,        nullptr},
-    {37,  lockOffLine,          0,   &kPinRunningText,  none(),                {},                     38,        Go::Wait,      0,   nullptr,           pinCountdown10, nullptr},
-    {38,  {},                   0,   nullptr,           orError(okAt(24, 28)), {},                     0,         Go::Wait,      0,   &kPinOffText,      pinTick,        nullptr},
+    {35,  {"AT+CPIN=\"", Input::Pin, "\"\r"},               0,   &kPinRunningText, none(),                {},                      36,        Go::Wait,      0,   nullptr,          pinCountdown50, nullptr},
+    {36,  {},                                               0,   nullptr,          orError(okAt(17)),     {},                      37,        Go::Wait,      10,  &kPinOkText,      pinTick,        nullptr},
+    {37,  {"AT+CLCK=\"SC\",0,\"", Input::Pin, "\"\r"},      0,   &kPinRunningText, none(),                {},                      38,        Go::Wait,      0,   nullptr,          pinCountdown10, nullptr},
+    {38,  {},                                               0,   nullptr,          orError(okAt(24, 28)), {},                      0,         Go::Wait,      0,   &kPinOffText,     pinTick,        nullptr},
     // SIM phone book write: 40 sends the next entry with a number, or ends.
-    {39,  "AT+CPBS=\"SM\"\r\n", 30,  nullptr,           endsWithOk(),          {},                     40,        Go::ClearNow,  0,   nullptr,           nullptr,        nullptr},
-    {40,  {},                   40,  nullptr,           endsWithOk(),          {},                     40,        Go::ClearNow,  0,   nullptr,           writeEntry,     nextEntry},
+    {39,  {"AT+CPBS=\"SM\"\r\n"},                           30,  nullptr,          endsWithOk(),          {},                      40,        Go::ClearNow,  0,   nullptr,          nullptr,        nullptr},
+    {40,  {},                                               40,  nullptr,          endsWithOk(),          {},                      40,        Go::ClearNow,  0,   nullptr,          writeEntry,     nextEntry},
     // SMS centre; prepaid balance (its step dials, later shows the answer and goes to 81).
-    {50,  smsCentreLine,        20,  nullptr,           endsWithOk(),          {},                     0,         Go::ClearWait, 0,   nullptr,           nullptr,        smsCentreSet},
-    {130, {},                   0,   nullptr,           own(),                 {},                     81,        Go::Wait,      0,   nullptr,           stepBalance,    replyBalance},
+    {50,  {"AT+CSCA=\"", Input::Centre, "\",145\r\n"},      20,  nullptr,          endsWithOk(),          {},                      0,         Go::ClearWait, 0,   nullptr,          nullptr,        smsCentreSet},
+    {130, {},                                               0,   nullptr,          own(),                 {},                      81,        Go::Wait,      0,   nullptr,          stepBalance,    replyBalance},
     // Test call and test SMS.
-    {260, dataCallLine,         0,   nullptr,           none(),                {},                     0,         Go::Wait,      0,   &kTestSendText,    nullptr,        nullptr},
-    {270, voiceCallLine,        0,   nullptr,           none(),                {},                     0,         Go::Wait,      0,   &kTestSendText,    nullptr,        nullptr},
-    {280, smsHeaderLine,        0,   nullptr,           none(),                {},                     281,       Go::Now,       0,   nullptr,           nullptr,        nullptr},
-    {281, smsTextLine,          0,   nullptr,           none(),                {},                     0,         Go::Wait,      0,   &kSmsSendingText,  nullptr,        nullptr},
+    {260, {"ATD", Input::Number, "\r"},                     0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   &kTestSendText,   nullptr,        nullptr},
+    {270, {"ATD", Input::Number, ";\r"},                    0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   &kTestSendText,   nullptr,        nullptr},
+    {280, {"AT+CMGS=\"", Input::Number, "\"\r"},            0,   nullptr,          none(),                {},                      281,       Go::Now,       0,   nullptr,          nullptr,        nullptr},
+    {281, {"", Input::SmsText, "\x1A"},                     0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   &kSmsSendingText, nullptr,        nullptr},
     // IMEI; GSM reset: ATZ, AT+COLP=0, leave pass-through.
-    {290, "AT+CGSN\r",          0,   nullptr,           echo("CGSN", 28),      {},                     0,         Go::Wait,      0,   nullptr,           nullptr,        showImei},
-    {300, "ATZ\r",              0,   nullptr,           okAt(6),               {},                     301,       Go::Now,       0,   nullptr,           nullptr,        nullptr},
-    {301, "AT+COLP=0\r",        0,   nullptr,           okAt(12),              {},                     302,       Go::Now,       0,   nullptr,           nullptr,        nullptr},
-    {302, leaveLine,            0,   nullptr,           none(),                {},                     0,         Go::Wait,      0,   nullptr,           nullptr,        nullptr},
+    {290, {"AT+CGSN\r"},                                    0,   nullptr,          echo("CGSN", 28),      {},                      0,         Go::Wait,      0,   nullptr,          nullptr,        showImei},
+    {300, {"ATZ\r"},                                        0,   nullptr,          okAt(6),               {},                      301,       Go::Now,       0,   nullptr,          nullptr,        nullptr},
+    {301, {"AT+COLP=0\r"},                                  0,   nullptr,          okAt(12),              {},                      302,       Go::Now,       0,   nullptr,          nullptr,        nullptr},
+    {302, {},                                               0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   nullptr,          sendLeaveFrame, nullptr},
     // GSM information window.
-    {320, "AT+CGSN\r",          20,  nullptr,           echo("CGSN", 28),      {"Edit4", 10, 24},      321,       Go::ClearWait, 1,   nullptr,           nullptr,        keepImei},
-    {321, "AT+CGMR\r",          20,  nullptr,           echo("CGMR", 41),      {"Edit2", 10, 50},      322,       Go::ClearWait, 1,   nullptr,           nullptr,        nullptr},
-    {322, "AT+SJDR?\r",         20,  nullptr,           echo("SJDR", 16),      {"Edit3", 18, 18, true},323,       Go::ClearWait, 1,   nullptr,           nullptr,        nullptr},
-    {323, "AT+CIMI\r",          20,  nullptr,           echo("CIMI", 28),      {"Edit5", 10, 50},      324,       Go::ClearWait, 1,   nullptr,           nullptr,        nullptr},
-    {324, "AT+CSCA?\r",         20,  nullptr,           echo("CSCA", 41),      {"Edit6", 19, 50},      325,       Go::ClearWait, 1,   nullptr,           nullptr,        nullptr},
-    {325, "AT+CBAND?\r",        20,  nullptr,           echo("CBAN", 26),      {"Edit7", 20, 60},      326,       Go::ClearWait, 1,   nullptr,           nullptr,        nullptr},
-    {326, "AT+COPS?\r",         20,  nullptr,           echo("COPS", 26),      {"Edit8", 20, 60},      0,         Go::ClearWait, 1,   nullptr,           nullptr,        nullptr},
+    {320, {"AT+CGSN\r"},                                    20,  nullptr,          echo("CGSN", 28),      {"Edit4", 10, 24},       321,       Go::ClearWait, 1,   nullptr,          nullptr,        keepImei},
+    {321, {"AT+CGMR\r"},                                    20,  nullptr,          echo("CGMR", 41),      {"Edit2", 10, 50},       322,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {322, {"AT+SJDR?\r"},                                   20,  nullptr,          echo("SJDR", 16),      {"Edit3", 18, 18, true}, 323,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {323, {"AT+CIMI\r"},                                    20,  nullptr,          echo("CIMI", 28),      {"Edit5", 10, 50},       324,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {324, {"AT+CSCA?\r"},                                   20,  nullptr,          echo("CSCA", 41),      {"Edit6", 19, 50},       325,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {325, {"AT+CBAND?\r"},                                  20,  nullptr,          echo("CBAN", 26),      {"Edit7", 20, 60},       326,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {326, {"AT+COPS?\r"},                                   20,  nullptr,          echo("COPS", 26),      {"Edit8", 20, 60},       0,         Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
 };
 // clang-format on
 
@@ -611,8 +605,7 @@ void moveOn(Engine& e, const AtStep& s, const AtReply& r) {
 }
 
 void stepAt(Engine& e, const AtStep& s) {
-    if (s.line.fixed) e.send(s.line.fixed);
-    if (s.line.built) e.send(s.line.built(e));
+    if (s.line.text) e.send(lineOf(e, s.line));
     if (s.panel) e.setPanel(3, say(e, *s.panel));
     if (s.wait) e.waitTicks = s.wait;
     if (s.own) s.own(e);
@@ -746,25 +739,10 @@ QByteArray leavePassThroughFrame() {
 }
 
 QString balanceText(const QByteArray& received) {
+    // The network's grave-accented vowels become the acute ones, as in the module's text fields.
     QByteArray t = received.mid(kBalanceTextStart);
-    for (char& c : t) {
-        switch (std::uint8_t(c)) {
-        case 0xE0:
-            c = char(0xE1);
-            break;
-        case 0xE8:
-            c = char(0xE9);
-            break;
-        case 0xF2:
-            c = char(0xF3);
-            break;
-        case 0xEC:
-            c = char(0xED);
-            break;
-        default:
-            break;
-        }
-    }
+    for (char& c : t)
+        c = char(accentFromModule(std::uint8_t(c)));
     return fromAnsi(t);
 }
 
@@ -772,8 +750,7 @@ void registerMaintenanceCommands(CommandTable& t) {
     t.add(10, {.step = stepHeartbeat, .reply = {}});
     t.add(20, {.step = stepStopGsm, .reply = replyStopGsm});
     t.add(70, {.step = stepOutputTest, .reply = replyOutputTest});
-    // Monitor off ends every pass-through function; the monitor's own file may register it too.
-    if (!t.contains(81)) t.add(81, {.step = stepMonitorOff, .reply = replyMonitorOff});
+    t.add(81, {.step = stepMonitorOff, .reply = replyMonitorOff}); // also the monitor window's "off"
     t.add(115, {.step = stepOwnListRead, .reply = replyOwnListRead});
     t.add(116, {.step = stepOwnListWrite, .reply = replyOwnListWrite});
     t.add(120, {.step = stepPcCodeRead, .reply = replyPcCodeRead});
@@ -904,7 +881,7 @@ void startPhonebookRead(Engine& e) {
 
 bool startPhonebookWrite(Engine& e) {
     FormModel& f = e.module().form;
-    if (const auto bad = checkSimRows(f)) return refuse(e, 40, atRowProblemText(*bad, lookupOf(e)));
+    if (const auto bad = checkSimRows(f)) return refuse(e, 40, atRowProblemText(*bad, e.lookup()));
     f.setRange("ProgressBar1", 0, 100);
     f.setValue("ProgressBar1", 0);
     f.setVisible("ProgressBar1", true);
@@ -933,7 +910,7 @@ void ownListToImage(Engine& e) {
 
 bool startOwnListWrite(Engine& e) {
     FormModel& f = e.module().form;
-    if (const auto bad = checkOwnRows(f)) return refuse(e, 116, atRowProblemText(*bad, lookupOf(e)));
+    if (const auto bad = checkOwnRows(f)) return refuse(e, 116, atRowProblemText(*bad, e.lookup()));
     f.setRange("ProgressBar2", 0, (kOwnListEndPage - kOwnListFirstPage) / 16);
     f.setValue("ProgressBar2", 0);
     f.setVisible("ProgressBar2", true);
