@@ -37,22 +37,19 @@ QString inLanguage(const QString& hungarian) {
 }
 
 QJsonObject statusJson(const Engine& e) {
-    const auto& r = e.statusBuffer;
-    const auto bit = [&r](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
-    const int magnitude = r[9] & 0x7F;
-    const QString hhmm = QString::fromLatin1(reinterpret_cast<const char*>(&r[5]), 4);
+    const StatusFields s = decodeStatusRecord(std::span(e.statusBuffer).first<16>());
     return QJsonObject{
-        {"inputs", QJsonArray{bit(0, 0), bit(0, 1), bit(0, 2), bit(0, 3)}},
-        {"network", r[1]},
-        {"networkText", inLanguage(statusNetworkText(r[1]))},
-        {"gsmState", r[2]},
-        {"gsmStateText", inLanguage(statusGsmStateText(r[2]))},
-        {"signal", r[3]},
-        {"temperature", (r[9] & 0x80) ? -magnitude : magnitude},
-        {"gsmTime", hhmm.left(2) + ":" + hhmm.mid(2, 2)},
-        {"tamper", bit(4, 0)},
-        {"power", bit(4, 1)},
-        {"outputs", QJsonArray{bit(4, 2), bit(4, 3), bit(4, 4)}},
+        {"inputs", QJsonArray{s.inputs[0], s.inputs[1], s.inputs[2], s.inputs[3]}},
+        {"network", s.network},
+        {"networkText", inLanguage(statusNetworkText(s.network))},
+        {"gsmState", s.gsmState},
+        {"gsmStateText", inLanguage(statusGsmStateText(s.gsmState))},
+        {"signal", s.signal},
+        {"temperature", s.temperature},
+        {"gsmTime", s.gsmTime},
+        {"tamper", s.tamper},
+        {"power", s.power},
+        {"outputs", QJsonArray{s.outputs[0], s.outputs[1], s.outputs[2]}},
     };
 }
 

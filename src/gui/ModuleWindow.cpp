@@ -7,6 +7,7 @@
 #include "module/config/ConfigFiles.h"
 #include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
+#include "module/config/SettingValues.h"
 #include "module/engine/Engine.h"
 
 #include <QCloseEvent>
@@ -68,15 +69,6 @@ bool hasGrid(const FormModel& form, const LayoutPage* page) {
     for (const LayoutGroup& g : page->groups)
         for (const LayoutRow& r : g.rows)
             if (form.has(r.control) && form.control(r.control).kind == Kind::Grid) return true;
-    return false;
-}
-
-// A list declared with a text default, or one of the server lists, takes typed text besides its items.
-bool isFreeTextList(const FormModel& form, const QString& name) {
-    const ControlDesc* d = form.description(name);
-    if (d && d->def.typeId() == QMetaType::QString) return true;
-    for (const char* prefix : {"APNNAME", "DNS1_", "DNS2_", "KULCS"})
-        if (name.startsWith(QLatin1String(prefix))) return true;
     return false;
 }
 

@@ -388,4 +388,8 @@ namespace kt {
 // The message table lookup of the current language: key and Hungarian text in, the text to show out.
 // Empty: the Hungarian text.
 using MessageLookup = std::function<QString(i18n::MessageKey key, const QString& hungarian)>;
+// The text of `key` through `msg`; the Hungarian text when there is no lookup.
+inline QString messageText(const MessageLookup& msg, i18n::MessageKey key, const QString& hungarian) {
+    return msg ? msg(key, hungarian) : hungarian;
+}
 } // namespace kt

@@ -126,32 +126,37 @@ void MaintenanceActions::pinOff() {
     startPinOff(m_engine, *pin);
 }
 
-void MaintenanceActions::dataCall() {
-    const auto number = m_dialogs.inputBox(
-        msg("msgDataCallCaption", QStringLiteral("Adathívás")),
-        msg("msgCallNumberPrompt", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
-        QString());
+namespace {
+
+// Asks for a telephone number; a given one starts the test with it.
+void askNumberAndStart(Dialogs& dialogs, Engine& engine, const QString& caption, const QString& prompt,
+                       bool (*start)(Engine&, const QString&)) {
+    const auto number = dialogs.inputBox(caption, prompt, QString());
     if (!number || number->trimmed().isEmpty()) return;
-    startDataCall(m_engine, number->trimmed());
+    start(engine, number->trimmed());
+}
+
+} // namespace
+
+void MaintenanceActions::dataCall() {
+    askNumberAndStart(
+        m_dialogs, m_engine, msg("msgDataCallCaption", QStringLiteral("Adathívás")),
+        msg("msgCallNumberPrompt", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
+        startDataCall);
 }
 
 void MaintenanceActions::voiceCall() {
-    const auto number = m_dialogs.inputBox(
-        msg("msgVoiceCallCaption", QStringLiteral("Hanghívás")),
+    askNumberAndStart(
+        m_dialogs, m_engine, msg("msgVoiceCallCaption", QStringLiteral("Hanghívás")),
         msg("msgCallNumberPrompt", QStringLiteral("Kérjük adja meg a telefonszámot, amit felhívjunk")),
-        QString());
-    if (!number || number->trimmed().isEmpty()) return;
-    startVoiceCall(m_engine, number->trimmed());
+        startVoiceCall);
 }
 
 void MaintenanceActions::smsTest(const QString& caption) {
-    const auto number =
-        m_dialogs.inputBox(caption,
-                           msg("msgEnterSmsNumber",
-                               QStringLiteral("Adja meg azt a telefonszámot, amire SMS-t szeretne küldeni:")),
-                           QString());
-    if (!number || number->trimmed().isEmpty()) return;
-    startSmsTest(m_engine, number->trimmed());
+    askNumberAndStart(m_dialogs, m_engine, caption,
+                      msg("msgEnterSmsNumber",
+                          QStringLiteral("Adja meg azt a telefonszámot, amire SMS-t szeretne küldeni:")),
+                      startSmsTest);
 }
 
 void MaintenanceActions::testCall() {

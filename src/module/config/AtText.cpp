@@ -9,10 +9,6 @@ namespace {
 
 constexpr int kSimNameWidth = 16; // the part of a name the phone book write sends
 
-QString lookup(const MessageLookup& msg, i18n::MessageKey key, const QString& hungarian) {
-    return msg ? msg(key, hungarian) : hungarian;
-}
-
 } // namespace
 
 AtTextProblem checkAtNumber(const QString& number) {
@@ -40,26 +36,27 @@ QString atProblemText(AtTextProblem problem, const MessageLookup& msg) {
     case AtTextProblem::None:
         return {};
     case AtTextProblem::NumberCharacter:
-        return lookup(msg, "msgAtNumberRule",
-                      QStringLiteral("csak számjegy, * és # állhat benne, + jel csak az elején"));
+        return messageText(msg, "msgAtNumberRule",
+                           QStringLiteral("csak számjegy, * és # állhat benne, + jel csak az elején"));
     case AtTextProblem::Quote:
-        return lookup(msg, "msgAtTextQuote", QStringLiteral("nem lehet benne idézőjel (\")"));
+        return messageText(msg, "msgAtTextQuote", QStringLiteral("nem lehet benne idézőjel (\")"));
     case AtTextProblem::Control:
-        return lookup(msg, "msgAtTextControl",
-                      QStringLiteral("nem lehet benne vezérlőkarakter (CR, LF, Ctrl-Z, ESC)"));
+        return messageText(msg, "msgAtTextControl",
+                           QStringLiteral("nem lehet benne vezérlőkarakter (CR, LF, Ctrl-Z, ESC)"));
     case AtTextProblem::Charset:
-        return lookup(msg, "msgAtTextCharset",
-                      QStringLiteral("a GSM modul karakterkészletén kívüli karakter van benne"));
+        return messageText(msg, "msgAtTextCharset",
+                           QStringLiteral("a GSM modul karakterkészletén kívüli karakter van benne"));
     }
     return {};
 }
 
 QString atNumberProblemText(AtTextProblem problem, const MessageLookup& msg) {
-    return lookup(msg, "msgAtNumber", QStringLiteral("Telefonszám: %1")).arg(atProblemText(problem, msg));
+    return messageText(msg, "msgAtNumber", QStringLiteral("Telefonszám: %1"))
+        .arg(atProblemText(problem, msg));
 }
 
 QString atTextProblemText(AtTextProblem problem, const MessageLookup& msg) {
-    return lookup(msg, "msgAtText", QStringLiteral("Szöveg: %1")).arg(atProblemText(problem, msg));
+    return messageText(msg, "msgAtText", QStringLiteral("Szöveg: %1")).arg(atProblemText(problem, msg));
 }
 
 std::optional<AtRowProblem> checkSimRows(const FormModel& form) {
@@ -83,8 +80,9 @@ std::optional<AtRowProblem> checkOwnRows(const FormModel& form) {
 }
 
 QString atRowProblemText(const AtRowProblem& p, const MessageLookup& msg) {
-    const QString format = p.name ? lookup(msg, "msgAtRowName", QStringLiteral("%1. sor, név: %2"))
-                                  : lookup(msg, "msgAtRowNumber", QStringLiteral("%1. sor, telefonszám: %2"));
+    const QString format =
+        p.name ? messageText(msg, "msgAtRowName", QStringLiteral("%1. sor, név: %2"))
+               : messageText(msg, "msgAtRowNumber", QStringLiteral("%1. sor, telefonszám: %2"));
     return format.arg(p.row).arg(atProblemText(p.problem, msg));
 }
 

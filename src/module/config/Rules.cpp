@@ -463,7 +463,7 @@ void EditingRules::chooseVoiceFile(const QString& edit) {
 }
 
 QString EditingRules::text(i18n::MessageKey key, const QString& hungarian) const {
-    return translate ? translate(key, hungarian) : hungarian;
+    return messageText(translate, key, hungarian);
 }
 
 bool EditingRules::confirmClose() {

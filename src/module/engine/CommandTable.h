@@ -41,7 +41,7 @@ void registerWriteVerifyCommands(CommandTable& table);    // 140, 141: read-back
 void registerVoiceCommands(CommandTable& table);          // 0 (late block answers), 1000, 1001
 void registerFirmwareCommands(CommandTable& table);       // 1099-1102
 void registerEventLogCommands(CommandTable& table);       // 499-501, 510, 1110, 1111
-void registerMonitorCommands(CommandTable& table);        // 80, 81, 82
+void registerMonitorCommands(CommandTable& table);        // 80, 82
 void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
 
 inline void registerAllCommands(CommandTable& table) {
@@ -53,7 +53,7 @@ inline void registerAllCommands(CommandTable& table) {
     registerFirmwareCommands(table);
     registerEventLogCommands(table);
     registerMaintenanceCommands(table);
-    registerMonitorCommands(table); // after maintenance: its 81 (also the end of pass-through) stays
+    registerMonitorCommands(table);
 }
 
 } // namespace kt

@@ -138,10 +138,16 @@ void replyByteWrite(Engine& e) {
 
 // --- 102 / 104: Contact ID table and server pages, written in blocks -------------------------------
 
-void stepContactIdWrite(Engine& e) {
+// Block `blockIndex` of the memory area from `firstPage` on: block[first page high, index], the
+// image page first page + index.
+void stepMemoryBlock(Engine& e, int firstPage) {
     if (!e.countSend()) return;
-    e.sendBlock(0x34, e.blockIndex & 0xFF,
-                e.imagePage(kContactIdFirstPage + e.blockIndex, int(PageArea::Memory)));
+    e.sendBlock(firstPage >> 8, e.blockIndex & 0xFF,
+                e.imagePage(firstPage + e.blockIndex, int(PageArea::Memory)));
+}
+
+void stepContactIdWrite(Engine& e) {
+    stepMemoryBlock(e, kContactIdFirstPage);
 }
 
 void replyContactIdWrite(Engine& e) {
@@ -155,9 +161,7 @@ void replyContactIdWrite(Engine& e) {
 }
 
 void stepServerWrite(Engine& e) {
-    if (!e.countSend()) return;
-    e.sendBlock(0x35, e.blockIndex & 0xFF,
-                e.imagePage(kServerFirstPage + e.blockIndex, int(PageArea::Memory)));
+    stepMemoryBlock(e, kServerFirstPage);
 }
 
 void replyServerWrite(Engine& e) {
@@ -212,12 +216,7 @@ void replyPageRead(Engine& e) {
     }
 }
 
-// --- 112 / 114: Contact ID table and server pages read ---------------------------------------------
-
-void stepAreaRead(Engine& e) {
-    if (!e.countSend()) return;
-    e.sendPageRead(e.blockIndex);
-}
+// --- 112 / 114: Contact ID table and server pages read (the step is 110's page read) ---------------
 
 void replyContactIdRead(Engine& e) {
     if (!e.pageAnswer()) return;
@@ -299,8 +298,8 @@ void registerConfigTransferCommands(CommandTable& t) {
     t.add(104, {.step = stepServerWrite, .reply = replyServerWrite});
     t.add(110, {.step = stepPageRead, .reply = replyPageRead});
     t.add(111, {.step = stepPageWrite, .reply = replyPageWrite});
-    t.add(112, {.step = stepAreaRead, .reply = replyContactIdRead});
-    t.add(114, {.step = stepAreaRead, .reply = replyServerRead});
+    t.add(112, {.step = stepPageRead, .reply = replyContactIdRead});
+    t.add(114, {.step = stepPageRead, .reply = replyServerRead});
 }
 
 void Engine::readComplete() {

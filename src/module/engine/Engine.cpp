@@ -72,7 +72,7 @@ void Engine::stopTimers() {
 }
 
 QString Engine::msg(i18n::MessageKey key, const QString& hungarian) const {
-    return translate ? translate(key, hungarian) : hungarian;
+    return messageText(translate, key, hungarian);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -195,6 +195,10 @@ void Engine::sendRateSwitch() {
 
 bool Engine::highRateAllowed(int minVersion) const {
     return usbConnection && m_module.firmwareVersion >= minVersion;
+}
+
+bool Engine::rawBlocks() const {
+    return m_module.firmwareVersion < kBlockFrameVersion;
 }
 
 // ---------------------------------------------------------------------------------------------------

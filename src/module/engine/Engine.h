@@ -167,6 +167,11 @@ public:
     void sendRateSwitch();
     // High rate is used only over USB with a firmware at least `minVersion`.
     bool highRateAllowed(int minVersion) const;
+    // Voice and firmware blocks: a firmware below 82 takes them raw, without the block frame header;
+    // from 86 on they may go at the high rate.
+    bool rawBlocks() const;
+    static constexpr int kBlockFrameVersion = 82;
+    static constexpr int kBlockHighRateVersion = 86;
 
     // --- actions of the module window ---
     void startRead();                              // "Olvasás" (BitBtn2, Olvass1)
@@ -205,6 +210,10 @@ public:
     void setPanel(int panel, const QString& text);
     QString panel(int panel) const;
     QString msg(i18n::MessageKey key, const QString& hungarian) const;
+    // `msg` for the functions that take a lookup.
+    MessageLookup lookup() const {
+        return [this](i18n::MessageKey key, const QString& hungarian) { return msg(key, hungarian); };
+    }
 
     // Progress bar kijelzo and the door-phone gauge: both get the range and position; the gauge is
     // shown only when asked (a read leaves showing it to the door-phone window).

@@ -17,10 +17,8 @@ namespace kt {
 
 namespace {
 
-using Msg = std::function<QString(i18n::MessageKey, const QString&)>;
-
 constexpr int kHighRateFirmware = 88;
-constexpr int kRestartCommand = 200;
+constexpr int kRestartCommand = 200; // the module restart of the maintenance commands
 
 QString twoDigits(const std::uint8_t* r, int at) {
     return QString::fromLatin1(reinterpret_cast<const char*>(r + at), 2);
@@ -35,7 +33,7 @@ QString noteText(const std::uint8_t* r) {
 
 void showRecord(Engine& e, const std::uint8_t* r) {
     FormModel& w = e.eventLogWindow();
-    const auto msg = [&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); };
+    const MessageLookup msg = e.lookup();
     const int row = e.eventRecordNumber - 3;
     w.setRowCount("StringGrid1", e.eventRecordNumber - 2);
     w.setCell("StringGrid1", row, 0, QString::number(row));
@@ -167,13 +165,6 @@ void reply1111(Engine& e) {
     emit e.transferFinished(true, text);
 }
 
-// Module restart [0x00, 0xFF, 0xAA, 0x00], then idle. The maintenance commands register the same
-// code; whichever registration is in the table serves the erase.
-void stepRestart(Engine& e) {
-    e.sendCommandFrame(0x00, 0xFF, 0xAA, 0x00);
-    e.currentCommand = 0;
-}
-
 } // namespace
 
 void registerEventLogCommands(CommandTable& t) {
@@ -183,7 +174,6 @@ void registerEventLogCommands(CommandTable& t) {
     t.add(510, {.step = step510, .reply = reply510});
     t.add(1110, {.step = step1110, .reply = reply1110});
     t.add(1111, {.step = step1111, .reply = reply1111});
-    if (!t.contains(kRestartCommand)) t.add(kRestartCommand, {.step = stepRestart, .reply = {}});
 }
 
 bool isEndMark(const std::uint8_t* r) {
@@ -191,7 +181,7 @@ bool isEndMark(const std::uint8_t* r) {
     return blank(r[0]) && blank(r[1]) && blank(r[2]);
 }
 
-QString eventName(int code, const FormModel& f, const Msg& msg) {
+QString eventName(int code, const FormModel& f, const MessageLookup& msg) {
     switch (code) {
     case 1:
     case 2:
@@ -272,7 +262,7 @@ QString eventName(int code, const FormModel& f, const Msg& msg) {
     }
 }
 
-QString networkStateText(int state, const Msg& msg) {
+QString networkStateText(int state, const MessageLookup& msg) {
     switch (state) {
     case 0:
         return msg("msgNotConnected", QStringLiteral("Nincs kapcsolat"));
@@ -285,7 +275,7 @@ QString networkStateText(int state, const Msg& msg) {
     }
 }
 
-QString eventLogHeaderLine(const Msg& msg) {
+QString eventLogHeaderLine(const MessageLookup& msg) {
     return msg("msgLogCsvHeader",
                QStringLiteral("Jelzés;Dátum;GSM térerő (0-31);Hálózat státusza;Megjegyzés/Paraméter;"));
 }

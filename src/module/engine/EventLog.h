@@ -22,14 +22,13 @@ constexpr int kEventNoteLength = 44;
 
 // Column 1 of the event log: the event name of `code`. Inputs, tamper, power monitor and jammer take
 // the current caption of their settings page in `moduleForm`; `msg` looks up the language texts.
-QString eventName(int code, const FormModel& moduleForm,
-                  const std::function<QString(i18n::MessageKey, const QString&)>& msg);
+QString eventName(int code, const FormModel& moduleForm, const MessageLookup& msg);
 // Column 4: the GSM network state of a record.
-QString networkStateText(int state, const std::function<QString(i18n::MessageKey, const QString&)>& msg);
+QString networkStateText(int state, const MessageLookup& msg);
 // A record whose bytes 0, 1 and 2 are each 0x00 or 0xFF ends the log.
 bool isEndMark(const std::uint8_t* record);
 // The header line of the export file (from the language tables).
-QString eventLogHeaderLine(const std::function<QString(i18n::MessageKey, const QString&)>& msg);
+QString eventLogHeaderLine(const MessageLookup& msg);
 
 // The axis label of the chart point added when `count` points are already there ("" = none).
 QString historyPointLabel(int count);

@@ -11,8 +11,6 @@ namespace kt {
 
 namespace {
 
-constexpr int kBlockFrameVersion = 82;
-constexpr int kHighRateVersion = 86;
 constexpr int kBlocks = kFirmwareBlocks;
 constexpr int kFallbackSends = 20; // unanswered sends before the normal rate is used again
 constexpr int kGiveUpSends = 30;
@@ -83,21 +81,17 @@ void replyIdentify(Engine& e) {
 
 // --- 1100 / 1101: memory download ---------------------------------------------------------------
 
-bool oldProtocol(Engine& e) {
-    return e.module().firmwareVersion < kBlockFrameVersion;
-}
-
 void stepStart(Engine& e) {
     FirmwareDownload& fw = e.firmware;
     setPhase(e, QStringLiteral("Memory Download"));
     fw.firmwareBlock = 0;
     fw.blockOrderError = false;
     e.rxCount = 0;
-    if (!oldProtocol(e)) {
+    if (!e.rawBlocks()) {
         e.setNormalRate();
         e.errorCount = 0;
         e.waitTicks = 10;
-        if (e.highRateAllowed(kHighRateVersion)) {
+        if (e.highRateAllowed(Engine::kBlockHighRateVersion)) {
             e.sendRateSwitch();
             e.waitTicks = 10;
         }
@@ -124,7 +118,7 @@ QByteArray blockOf(const Engine& e, int block) {
 
 void stepBlockFrame(Engine& e) {
     FirmwareDownload& fw = e.firmware;
-    if (e.highRateAllowed(kHighRateVersion) && !e.highRate()) e.setHighRate();
+    if (e.highRateAllowed(Engine::kBlockHighRateVersion) && !e.highRate()) e.setHighRate();
     ++e.errorCount;
     if (e.errorCount == kFallbackSends) {
         e.setNormalRate();
@@ -195,14 +189,14 @@ void replyRawBlock(Engine& e) {
 }
 
 void step1101(Engine& e) {
-    if (oldProtocol(e))
+    if (e.rawBlocks())
         stepRawBlock(e);
     else
         stepBlockFrame(e);
 }
 
 void reply1101(Engine& e) {
-    if (oldProtocol(e))
+    if (e.rawBlocks())
         replyRawBlock(e);
     else
         replyBlockFrame(e);
@@ -322,7 +316,7 @@ QString firmwareSizeRefusal(qsizetype bytes, const MessageLookup& msg) {
     if (bytes <= kFirmwareMaxBytes) return {};
     const QString hungarian = QStringLiteral(
         "A firmware-kép %1 bájt: legfeljebb %2 blokk (%3 bájt) tölthető le, ezért nem küldöm el");
-    const QString text = msg ? msg("msgFirmwareTooLarge", hungarian) : hungarian;
+    const QString text = messageText(msg, "msgFirmwareTooLarge", hungarian);
     return text.arg(bytes).arg(kFirmwareBlocks).arg(kFirmwareMaxBytes);
 }
 

@@ -3,6 +3,12 @@
 // (own-memory list), 120/121 (PC security code), 130 (balance), 190, 200, 250, 260, 270, 280/281, 290,
 // 300-302, 320-326 (GSM information) and 100000.
 //
+// The commands behind pass-through (21 and everything the GSM chip answers) are the rows of one table,
+// kAtSteps: the AT line, its wait, the answer it waits for (the echo letters and minimum bytes, or "OK"
+// at a position), the field the answer fills and the command that follows. One step function and one
+// reply function walk it; the few steps with logic of their own (phone book entries, the balance
+// answer, the PIN countdown) name it in the row.
+//
 // Answers of the GSM chip start with the echo of the AT line; positions count from its first byte.
 // One helper (AtReply) answers the questions every pass-through command asks: is this the echo of my
 // line, has "OK" arrived at a position or at the end, has the chip said "ERROR".
@@ -74,14 +80,6 @@ void begin(Engine& e, int command) {
     if (busy) e.runCommandStep();
 }
 
-void sendAt(Engine& e, const QByteArray& line) {
-    e.send(line);
-}
-
-MessageLookup lookupOf(const Engine& e) {
-    return [&e](i18n::MessageKey key, const QString& hungarian) { return e.msg(key, hungarian); };
-}
-
 // A text for an AT line was refused: nothing is sent, the reason is shown and reported.
 bool refuse(Engine& e, int command, const QString& text) {
     e.setPanel(3, text);
@@ -92,8 +90,8 @@ bool refuse(Engine& e, int command, const QString& text) {
 
 QString atProblem(const Engine& e, const QString& number, const QString& text) {
     if (const auto p = checkAtNumber(number); p != AtTextProblem::None)
-        return atNumberProblemText(p, lookupOf(e));
-    if (const auto p = checkAtText(text); p != AtTextProblem::None) return atTextProblemText(p, lookupOf(e));
+        return atNumberProblemText(p, e.lookup());
+    if (const auto p = checkAtText(text); p != AtTextProblem::None) return atTextProblemText(p, e.lookup());
     return {};
 }
 
@@ -171,7 +169,7 @@ void stepSend256(Engine& e) {
     e.currentCommand = 0;
 }
 
-// --- 20, 21: pass-through set-up -------------------------------------------------------------------
+// --- 20: stop the GSM program, the first step of pass-through --------------------------------------
 
 void stepStopGsm(Engine& e) {
     // The fourth byte carried a left-over image byte in the past; the module does not read it.
@@ -185,20 +183,6 @@ void replyStopGsm(Engine& e) {
         e.currentCommand = 21;
         e.setPanel(3, e.msg("msgGsmModemMode", QStringLiteral("GSM modem üzemmód")));
     }
-    e.resetReceive();
-}
-
-void stepModemPath(Engine& e) {
-    sendAt(e, "AT\r");
-    e.setPanel(3, e.msg("msgGsmRoute", QStringLiteral("GSM útvonal beállítása...")));
-    e.waitTicks = 50;
-}
-
-void replyModemPath(Engine& e) {
-    if (!AtReply(e).okAt(5)) return;
-    e.currentCommand = e.followUpCommand;
-    e.setPanel(3, e.msg("msgGsmModemOk", QStringLiteral("GSM modem rendben!")));
-    e.waitTicks = 5;
     e.resetReceive();
 }
 
@@ -220,7 +204,28 @@ void replyMonitorOff(Engine& e) {
     e.resetReceive();
 }
 
-// --- 29, 30: SIM phone book read -------------------------------------------------------------------
+// --- the own parts of the pass-through steps -------------------------------------------------------
+
+// The texts the steps show in status panel 3 (and report when a function ends with them).
+struct Text {
+    i18n::MessageKey key;
+    const char* hungarian;
+};
+
+constexpr Text kRouteText{"msgGsmRoute", "GSM útvonal beállítása..."};
+constexpr Text kModemOkText{"msgGsmModemOk", "GSM modem rendben!"};
+constexpr Text kEntryReadText{"msgPhonebookReading", "GSM telefonkönyv olvasás..."};
+constexpr Text kPinRunningText{"msgPinOffInProgress", "SIM PIN kód kikapcsolása folyamatban..."};
+constexpr Text kPinOkText{"msgPinOk", "PIN kód rendben!"};
+constexpr Text kPinOffText{"msgPinOff", "PIN kód kikapcsolva!"};
+constexpr Text kTestSendText{"msgTestSend", "Test send..."};
+constexpr Text kSmsSendingText{"msgTestSmsSending", "Teszt SMS küldése"};
+
+QString say(const Engine& e, const Text& t) {
+    return e.msg(t.key, QString::fromUtf8(t.hungarian));
+}
+
+// 29, 30: SIM phone book read.
 
 void endPhonebookRead(Engine& e) {
     FormModel& f = e.module().form;
@@ -236,16 +241,8 @@ void endPhonebookRead(Engine& e) {
     finish(e, 30, true, text);
 }
 
-void stepSelectPhonebook(Engine& e) {
-    sendAt(e, "AT+CPBS=\"SM\"\r\n");
+void firstEntry(Engine& e) {
     st(e).phonebookIndex = 1;
-    e.waitTicks = 20;
-    e.currentCommand = 30; // the entry requests follow after the wait
-}
-
-void stepPhonebookEntry(Engine& e) {
-    sendAt(e, "AT+CPBR=" + digits3(st(e).phonebookIndex).toLatin1() + "\r");
-    e.setPanel(3, e.msg("msgPhonebookReading", QStringLiteral("GSM telefonkönyv olvasás...")));
 }
 
 void advanceProgressBar(FormModel& f, const char* bar) {
@@ -264,10 +261,9 @@ QByteArray quoted(const QByteArray& b, int from, int skipLimit, int max, int* en
     return b.mid(open + 1, std::min(close - open - 1, max));
 }
 
-void replyPhonebookEntry(Engine& e) {
+QString replyPhonebookEntry(Engine& e, const AtReply& r) {
     MaintenanceState& s = st(e);
     FormModel& f = e.module().form;
-    const AtReply r(e);
     if (r.textAt(14, "OK\r\n") || r.textAt(14, "ER")) {
         // An empty or missing entry: gaps are skipped among the first 20, then one ends the list.
         e.resetReceive();
@@ -277,18 +273,18 @@ void replyPhonebookEntry(Engine& e) {
             e.runCommandStep();
         else
             endPhonebookRead(e);
-        return;
+        return {};
     }
     const QByteArray& b = r.bytes();
     int pairs = 0;
     for (int i = 0; i + 1 < b.size(); ++i)
         if (b[i] == '\r' && b[i + 1] == '\n') ++pairs;
-    if (pairs < 3) return;
+    if (pairs < 3) return {};
     const int br = int(b.indexOf("BR:"));
-    if (br < 0) return;
+    if (br < 0) return {};
     int end = -1;
     const QByteArray number = quoted(b, br + 3, int(b.size()), 32, &end);
-    if (end < 0) return;
+    if (end < 0) return {};
     int nameEnd = -1;
     const QByteArray name = quoted(b, end, 8, 32, &nameEnd);
     f.setRowCount("StringGrid1", std::max(f.rowCount("StringGrid1"), s.phonebookRow + 1));
@@ -301,29 +297,17 @@ void replyPhonebookEntry(Engine& e) {
     ++s.phonebookIndex;
     if (s.phonebookIndex >= kPhonebookLimit) {
         endPhonebookRead(e);
-        return;
+        return {};
     }
     e.runCommandStep();
+    return {};
 }
 
-// --- 39, 40: SIM phone book write ------------------------------------------------------------------
+// 39, 40: SIM phone book write. Each step of 40 sends the next entry with a number, or ends.
 
-void stepSelectPhonebookForWrite(Engine& e) {
-    sendAt(e, "AT+CPBS=\"SM\"\r\n");
-    e.waitTicks = 30;
-}
-
-void replySelectPhonebookForWrite(Engine& e) {
-    if (!AtReply(e).endsWithOk()) return;
-    e.currentCommand = 40;
-    e.resetReceive();
-    e.runCommandStep();
-}
-
-void stepPhonebookWrite(Engine& e) {
+void writeEntry(Engine& e) {
     MaintenanceState& s = st(e);
     FormModel& f = e.module().form;
-    e.waitTicks = 40;
     const auto number = [&f](int row) {
         return row < f.rowCount("StringGrid1") ? f.cell("StringGrid1", row, 1) : QString();
     };
@@ -347,31 +331,26 @@ void stepPhonebookWrite(Engine& e) {
                             toAnsi(number(s.phonebookIndex)) + "\",129,\"" + toAnsi(name) + "\"\r";
     e.setPanel(3, e.msg("msgPhonebookWriting", QStringLiteral("GSM telefonkönyv beírás...")));
     e.resetReceive();
-    sendAt(e, line);
+    e.send(line);
 }
 
-void replyPhonebookWrite(Engine& e) {
-    if (!AtReply(e).endsWithOk()) return;
+QString nextEntry(Engine& e, const AtReply&) {
     MaintenanceState& s = st(e);
     FormModel& f = e.module().form;
     ++s.phonebookIndex;
     if (s.phonebookIndex < f.rowCount("StringGrid1")) f.setIndex("StringGrid1", s.phonebookIndex);
     advanceProgressBar(f, "ProgressBar1");
-    e.resetReceive();
-    e.runCommandStep();
+    return {};
 }
 
-// --- 35-38: SIM PIN switch-off ---------------------------------------------------------------------
+// 35-38: SIM PIN switch-off. 36 and 38 count their steps down while the answer is awaited.
 
-QString pinRunningText(const Engine& e) {
-    return e.msg("msgPinOffInProgress", QStringLiteral("SIM PIN kód kikapcsolása folyamatban..."));
-}
-
-void stepSendPin(Engine& e) {
-    sendAt(e, "AT+CPIN=\"" + toAnsi(st(e).simPin) + "\"\r");
-    e.setPanel(3, pinRunningText(e));
-    e.currentCommand = 36;
+void pinCountdown50(Engine& e) {
     st(e).pinCountdown = 50;
+}
+
+void pinCountdown10(Engine& e) {
+    st(e).pinCountdown = 10;
 }
 
 void pinFailed(Engine& e, int command) {
@@ -384,65 +363,273 @@ void pinFailed(Engine& e, int command) {
     finish(e, command, false, error);
 }
 
-void pinTimeout(Engine& e, int command) {
-    if (--st(e).pinCountdown <= 0) pinFailed(e, command);
+void pinTick(Engine& e) {
+    if (--st(e).pinCountdown <= 0) pinFailed(e, e.currentCommand);
 }
 
-void stepWaitPin(Engine& e) {
-    pinTimeout(e, 36);
-}
+// 50: SMS centre.
 
-void replyWaitPin(Engine& e) {
-    const AtReply r(e);
-    // A SIM that refuses the PIN says so at once; there is nothing more to wait for.
-    if (r.error()) {
-        pinFailed(e, 36);
-        return;
-    }
-    if (!r.okAt(17)) return;
-    e.currentCommand = 37;
-    e.setPanel(3, e.msg("msgPinOk", QStringLiteral("PIN kód rendben!")));
-    e.waitTicks = 10;
-}
-
-void stepLockOff(Engine& e) {
-    sendAt(e, "AT+CLCK=\"SC\",0,\"" + toAnsi(st(e).simPin) + "\"\r");
-    e.setPanel(3, pinRunningText(e));
-    e.currentCommand = 38;
-    st(e).pinCountdown = 10;
-}
-
-void stepWaitLock(Engine& e) {
-    pinTimeout(e, 38);
-}
-
-void replyWaitLock(Engine& e) {
-    const AtReply r(e);
-    if (r.error()) {
-        pinFailed(e, 38);
-        return;
-    }
-    if (!r.okAt(24) || r.size() != 28) return;
-    e.currentCommand = 0;
-    const QString text = e.msg("msgPinOff", QStringLiteral("PIN kód kikapcsolva!"));
-    e.setPanel(3, text);
-    finish(e, 38, true, text);
-}
-
-// --- 50: SMS centre --------------------------------------------------------------------------------
-
-void stepSmsCentre(Engine& e) {
-    sendAt(e, "AT+CSCA=\"" + toAnsi(st(e).smsCentre.text("Edit1")) + "\",145\r\n");
-    e.waitTicks = 20;
-}
-
-void replySmsCentre(Engine& e) {
-    if (!AtReply(e).endsWithOk()) return;
-    e.currentCommand = 0;
+QString smsCentreSet(Engine& e, const AtReply&) {
     const QString text = e.msg("msgSmsCentreDone", QStringLiteral("Sikeres bejegyzés"));
     st(e).smsCentre.setCaption("Label2", text);
-    e.resetReceive();
-    finish(e, 50, true, text);
+    return text;
+}
+
+// 130: prepaid balance.
+
+void stepBalance(Engine& e) {
+    // The first step dials with an empty buffer: bytes left over from the pass-through set-up (the
+    // end of its "OK" split over two reads) are no answer to the balance code.
+    if (!st(e).balanceDialled || e.rxCount < 2) {
+        st(e).balanceDialled = true;
+        e.resetReceive();
+        e.send("ATD" + toAnsi(balanceCodeOf(e)) + ";\r\n");
+        e.waitTicks = 300;
+        return;
+    }
+    FormModel& m = st(e).message;
+    const QString text = balanceText(e.rxBuffer.left(e.rxCount));
+    m.setText("Memo1", m.text("Memo1") + text);
+    m.setCaption("Panel1", e.msg("msgBalanceDone", QStringLiteral("Sikeresen végrehajtva...")));
+    m.setChecked("Panel1", true); // green
+    e.rxCount = 0;
+    e.currentCommand = 81;
+    finish(e, 130, true, text);
+}
+
+QString replyBalance(Engine& e, const AtReply&) {
+    // The answer is collected across ticks; once it is long enough the step shows it soon.
+    if (e.rxCount > 50) e.waitTicks = 10;
+    return {};
+}
+
+// 290: IMEI; 320: the IMEI of the GSM information is kept too.
+
+QString showImei(Engine& e, const AtReply& r) {
+    // The 15 digits are bytes 10 to 24; byte 25 is the CR after them.
+    st(e).imei = r.field(10, 24);
+    e.dialogs().message(e.msg("msgImeiPrefix", QStringLiteral("IMEI szám: ")) + st(e).imei);
+    return st(e).imei;
+}
+
+QString keepImei(Engine& e, const AtReply&) {
+    st(e).imei = st(e).gsmInfo.text("Edit4");
+    return {};
+}
+
+// 302: leave pass-through.
+
+void sendLeaveFrame(Engine& e) {
+    e.send(leavePassThroughFrame());
+}
+
+// --- the pass-through steps ------------------------------------------------------------------------
+
+// What an AT line carries between its fixed parts.
+enum class Input {
+    None,
+    Index,   // the SIM phone-book entry as three digits
+    Pin,     // the SIM PIN
+    Number,  // the number of the test call or test SMS
+    Centre,  // the SMS centre number of the SMS centre window
+    SmsText, // the text of the test SMS
+};
+
+// What a step sends: `text`, the input, then `after` (none: the step only waits or does its own part).
+struct AtLine {
+    const char* text = nullptr;
+    Input input = Input::None;
+    const char* after = "";
+};
+
+QByteArray lineOf(Engine& e, const AtLine& l) {
+    QByteArray line = l.text;
+    switch (l.input) {
+    case Input::None:
+        break;
+    case Input::Index:
+        line += digits3(st(e).phonebookIndex).toLatin1();
+        break;
+    case Input::Pin:
+        line += toAnsi(st(e).simPin);
+        break;
+    case Input::Number:
+        line += toAnsi(st(e).testNumber);
+        break;
+    case Input::Centre:
+        line += toAnsi(st(e).smsCentre.text("Edit1"));
+        break;
+    case Input::SmsText:
+        line += toAnsi(testSmsText(e));
+        break;
+    }
+    return line + l.after;
+}
+
+// The answer a step waits for.
+struct Answer {
+    enum Kind { None, OkAt, EndsWithOk, Echo, Own };
+    Kind kind = None;
+    const char* letters = ""; // Echo: the four letters after "AT+" (bytes 3 to 6)
+    int at = 0;               // OkAt: the byte "OK" starts at; Echo: the minimum of bytes
+    int exactly = 0;          // OkAt: the number of bytes the answer must have (0: any)
+    bool refusable = false;   // "ERROR" from the chip ends the function as failed (the SIM PIN)
+};
+
+// The step has no answer of its own: the row moves on from the step.
+constexpr Answer none() {
+    return {};
+}
+constexpr Answer okAt(int at, int exactly = 0) {
+    return {.kind = Answer::OkAt, .at = at, .exactly = exactly};
+}
+constexpr Answer endsWithOk() {
+    return {.kind = Answer::EndsWithOk};
+}
+constexpr Answer echo(const char* letters, int minimum) {
+    return {.kind = Answer::Echo, .letters = letters, .at = minimum};
+}
+// The row's `taken` function reads the answer itself.
+constexpr Answer own() {
+    return {.kind = Answer::Own};
+}
+constexpr Answer orError(Answer a) {
+    a.refusable = true;
+    return a;
+}
+
+// The GSM information field an answer fills: bytes `first` up to the first CR, at most to `last`; a
+// flag field shows "Enabled" when byte `first` is "1", else "Disabled".
+struct Field {
+    const char* name = nullptr;
+    int first = 0;
+    int last = 0;
+    bool flag = false;
+};
+
+// How the next command follows the answer (or the step of a row without one): after the wait or at
+// once, the receive buffer cleared first or kept.
+enum class Go { Wait, ClearWait, Now, ClearNow };
+
+constexpr int kFollowUp = -1; // next: the function's own first command (`followUpCommand`)
+
+// One row of the table. Rows whose answer is `own` leave the answer to `taken`; their `next` names
+// where that part goes.
+struct AtStep {
+    int code;
+    AtLine line;       // sent by the step
+    int wait;          // waitTicks after the step (0: the prologue's)
+    const Text* panel; // panel 3 while the step runs
+    Answer answer;
+    Field field;
+    int next; // the command after the answer; 0: the function ends (finished)
+    Go go;
+    int then;         // waitTicks after the answer (0: left)
+    const Text* said; // panel 3 after the answer; also the function's closing text
+    // The step's own part, after sending.
+    void (*own)(Engine&);
+    // The answer's own part, once `next` is set; its text, when not empty, closes the function.
+    QString (*taken)(Engine&, const AtReply&);
+};
+
+// clang-format off
+constexpr AtStep kAtSteps[] = {
+//   code  line sent: text, input, after                  wait panel             answer                 field                    next       go             then said              own             taken
+    // Pass-through set-up: the path check after 20; its OK goes to the function's first command.
+    {21,  {"AT\r"},                                         50,  &kRouteText,      okAt(5),               {},                      kFollowUp, Go::ClearWait, 5,   &kModemOkText,    nullptr,        nullptr},
+    // SIM phone book read.
+    {29,  {"AT+CPBS=\"SM\"\r\n"},                           20,  nullptr,          none(),                {},                      30,        Go::Wait,      0,   nullptr,          firstEntry,     nullptr},
+    {30,  {"AT+CPBR=", Input::Index, "\r"},                 0,   &kEntryReadText,  own(),                 {},                      30,        Go::Wait,      0,   nullptr,          nullptr,        replyPhonebookEntry},
+    // SIM PIN switch-off: 36 and 38 count their steps down until the answer comes.
+    {35,  {"AT+CPIN=\"", Input::Pin, "\"\r"},               0,   &kPinRunningText, none(),                {},                      36,        Go::Wait,      0,   nullptr,          pinCountdown50, nullptr},
+    {36,  {},                                               0,   nullptr,          orError(okAt(17)),     {},                      37,        Go::Wait,      10,  &kPinOkText,      pinTick,        nullptr},
+    {37,  {"AT+CLCK=\"SC\",0,\"", Input::Pin, "\"\r"},      0,   &kPinRunningText, none(),                {},                      38,        Go::Wait,      0,   nullptr,          pinCountdown10, nullptr},
+    {38,  {},                                               0,   nullptr,          orError(okAt(24, 28)), {},                      0,         Go::Wait,      0,   &kPinOffText,     pinTick,        nullptr},
+    // SIM phone book write: 40 sends the next entry with a number, or ends.
+    {39,  {"AT+CPBS=\"SM\"\r\n"},                           30,  nullptr,          endsWithOk(),          {},                      40,        Go::ClearNow,  0,   nullptr,          nullptr,        nullptr},
+    {40,  {},                                               40,  nullptr,          endsWithOk(),          {},                      40,        Go::ClearNow,  0,   nullptr,          writeEntry,     nextEntry},
+    // SMS centre; prepaid balance (its step dials, later shows the answer and goes to 81).
+    {50,  {"AT+CSCA=\"", Input::Centre, "\",145\r\n"},      20,  nullptr,          endsWithOk(),          {},                      0,         Go::ClearWait, 0,   nullptr,          nullptr,        smsCentreSet},
+    {130, {},                                               0,   nullptr,          own(),                 {},                      81,        Go::Wait,      0,   nullptr,          stepBalance,    replyBalance},
+    // Test call and test SMS.
+    {260, {"ATD", Input::Number, "\r"},                     0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   &kTestSendText,   nullptr,        nullptr},
+    {270, {"ATD", Input::Number, ";\r"},                    0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   &kTestSendText,   nullptr,        nullptr},
+    {280, {"AT+CMGS=\"", Input::Number, "\"\r"},            0,   nullptr,          none(),                {},                      281,       Go::Now,       0,   nullptr,          nullptr,        nullptr},
+    {281, {"", Input::SmsText, "\x1A"},                     0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   &kSmsSendingText, nullptr,        nullptr},
+    // IMEI; GSM reset: ATZ, AT+COLP=0, leave pass-through.
+    {290, {"AT+CGSN\r"},                                    0,   nullptr,          echo("CGSN", 28),      {},                      0,         Go::Wait,      0,   nullptr,          nullptr,        showImei},
+    {300, {"ATZ\r"},                                        0,   nullptr,          okAt(6),               {},                      301,       Go::Now,       0,   nullptr,          nullptr,        nullptr},
+    {301, {"AT+COLP=0\r"},                                  0,   nullptr,          okAt(12),              {},                      302,       Go::Now,       0,   nullptr,          nullptr,        nullptr},
+    {302, {},                                               0,   nullptr,          none(),                {},                      0,         Go::Wait,      0,   nullptr,          sendLeaveFrame, nullptr},
+    // GSM information window.
+    {320, {"AT+CGSN\r"},                                    20,  nullptr,          echo("CGSN", 28),      {"Edit4", 10, 24},       321,       Go::ClearWait, 1,   nullptr,          nullptr,        keepImei},
+    {321, {"AT+CGMR\r"},                                    20,  nullptr,          echo("CGMR", 41),      {"Edit2", 10, 50},       322,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {322, {"AT+SJDR?\r"},                                   20,  nullptr,          echo("SJDR", 16),      {"Edit3", 18, 18, true}, 323,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {323, {"AT+CIMI\r"},                                    20,  nullptr,          echo("CIMI", 28),      {"Edit5", 10, 50},       324,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {324, {"AT+CSCA?\r"},                                   20,  nullptr,          echo("CSCA", 41),      {"Edit6", 19, 50},       325,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {325, {"AT+CBAND?\r"},                                  20,  nullptr,          echo("CBAN", 26),      {"Edit7", 20, 60},       326,       Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+    {326, {"AT+COPS?\r"},                                   20,  nullptr,          echo("COPS", 26),      {"Edit8", 20, 60},       0,         Go::ClearWait, 1,   nullptr,          nullptr,        nullptr},
+};
+// clang-format on
+
+bool accepts(const Answer& a, const AtReply& r) {
+    switch (a.kind) {
+    case Answer::OkAt:
+        return r.okAt(a.at) && (a.exactly == 0 || r.size() == a.exactly);
+    case Answer::EndsWithOk:
+        return r.endsWithOk();
+    case Answer::Echo:
+        return r.echoIs(a.letters) && r.size() >= a.at;
+    case Answer::None:
+    case Answer::Own:
+        break;
+    }
+    return false;
+}
+
+// After the answer (or the step of a row without one): the next command, the row's own part, the
+// texts, the wait, the buffer, and the end of the function or the next step at once.
+void moveOn(Engine& e, const AtStep& s, const AtReply& r) {
+    e.currentCommand = s.next == kFollowUp ? e.followUpCommand : s.next;
+    QString text = s.taken ? s.taken(e, r) : QString();
+    if (s.said) {
+        text = say(e, *s.said);
+        e.setPanel(3, text);
+    }
+    if (s.then) e.waitTicks = s.then;
+    if (s.go == Go::ClearWait || s.go == Go::ClearNow) e.resetReceive();
+    if (s.next == 0)
+        finish(e, s.code, true, text);
+    else if (s.go == Go::Now || s.go == Go::ClearNow)
+        e.runCommandStep();
+}
+
+void stepAt(Engine& e, const AtStep& s) {
+    if (s.line.text) e.send(lineOf(e, s.line));
+    if (s.panel) e.setPanel(3, say(e, *s.panel));
+    if (s.wait) e.waitTicks = s.wait;
+    if (s.own) s.own(e);
+    if (s.answer.kind == Answer::None) moveOn(e, s, AtReply(e));
+}
+
+void replyAt(Engine& e, const AtStep& s) {
+    const AtReply r(e);
+    if (s.answer.kind == Answer::Own) {
+        s.taken(e, r);
+        return;
+    }
+    if (s.answer.refusable && r.error()) {
+        pinFailed(e, s.code);
+        return;
+    }
+    if (!accepts(s.answer, r)) return;
+    if (const Field& f = s.field; f.name) {
+        const QString text =
+            f.flag ? (r.textAt(f.first, "1") ? QStringLiteral("Enabled") : QStringLiteral("Disabled"))
+                   : r.field(f.first, f.last);
+        st(e).gsmInfo.setText(f.name, text);
+    }
+    moveOn(e, s, r);
 }
 
 // --- 115, 116: own-memory list ---------------------------------------------------------------------
@@ -537,155 +724,6 @@ void replyPcCodeWrite(Engine& e) {
     finish(e, 121, true, {});
 }
 
-// --- 130: prepaid balance --------------------------------------------------------------------------
-
-void stepBalance(Engine& e) {
-    // The first step dials with an empty buffer: bytes left over from the pass-through set-up (the
-    // end of its "OK" split over two reads) are no answer to the balance code.
-    if (!st(e).balanceDialled || e.rxCount < 2) {
-        st(e).balanceDialled = true;
-        e.resetReceive();
-        e.send("ATD" + toAnsi(balanceCodeOf(e)) + ";\r\n");
-        e.waitTicks = 300;
-        return;
-    }
-    FormModel& m = st(e).message;
-    const QString text = balanceText(e.rxBuffer.left(e.rxCount));
-    m.setText("Memo1", m.text("Memo1") + text);
-    m.setCaption("Panel1", e.msg("msgBalanceDone", QStringLiteral("Sikeresen végrehajtva...")));
-    m.setChecked("Panel1", true); // green
-    e.rxCount = 0;
-    e.currentCommand = 81;
-    finish(e, 130, true, text);
-}
-
-void replyBalance(Engine& e) {
-    // The answer is collected across ticks; once it is long enough the step shows it soon.
-    if (e.rxCount > 50) e.waitTicks = 10;
-}
-
-// --- 260, 270, 280, 281: test call and SMS ---------------------------------------------------------
-
-QString testSendText(const Engine& e) {
-    return e.msg("msgTestSend", QStringLiteral("Test send..."));
-}
-
-void stepDataCall(Engine& e) {
-    sendAt(e, "ATD" + toAnsi(st(e).testNumber) + "\r");
-    e.currentCommand = 0;
-    e.setPanel(3, testSendText(e));
-    finish(e, 260, true, testSendText(e));
-}
-
-void stepVoiceCall(Engine& e) {
-    sendAt(e, "ATD" + toAnsi(st(e).testNumber) + ";\r");
-    e.currentCommand = 0;
-    e.setPanel(3, testSendText(e));
-    finish(e, 270, true, testSendText(e));
-}
-
-void stepSmsHeader(Engine& e) {
-    sendAt(e, "AT+CMGS=\"" + toAnsi(st(e).testNumber) + "\"\r");
-    e.currentCommand = 281;
-    e.runCommandStep();
-}
-
-void stepSmsText(Engine& e) {
-    e.send(toAnsi(testSmsText(e)) + char(0x1A));
-    e.currentCommand = 0;
-    const QString text = e.msg("msgTestSmsSending", QStringLiteral("Teszt SMS küldése"));
-    e.setPanel(3, text);
-    finish(e, 281, true, text);
-}
-
-// --- 290: IMEI -------------------------------------------------------------------------------------
-
-void stepImei(Engine& e) {
-    sendAt(e, "AT+CGSN\r");
-}
-
-void replyImei(Engine& e) {
-    const AtReply r(e);
-    if (!r.echoIs("CGSN") || r.size() <= 27) return;
-    // The 15 digits are bytes 10 to 24; byte 25 is the CR after them.
-    st(e).imei = r.field(10, 24);
-    e.currentCommand = 0;
-    const QString text = e.msg("msgImeiPrefix", QStringLiteral("IMEI szám: ")) + st(e).imei;
-    e.dialogs().message(text);
-    finish(e, 290, true, st(e).imei);
-}
-
-// --- 300-302: GSM reset ----------------------------------------------------------------------------
-
-void stepGsmReset(Engine& e) {
-    sendAt(e, "ATZ\r");
-}
-
-void replyGsmReset(Engine& e) {
-    if (!AtReply(e).okAt(6)) return;
-    e.currentCommand = 301;
-    e.runCommandStep();
-}
-
-void stepColpOff(Engine& e) {
-    sendAt(e, "AT+COLP=0\r");
-}
-
-void replyColpOff(Engine& e) {
-    if (!AtReply(e).okAt(12)) return;
-    e.currentCommand = 302;
-    e.runCommandStep();
-}
-
-void stepLeavePassThrough(Engine& e) {
-    e.send(leavePassThroughFrame());
-    e.currentCommand = 0;
-    finish(e, 302, true, {});
-}
-
-// --- 320-326: GSM information ----------------------------------------------------------------------
-
-struct InfoQuery {
-    const char* line;
-    const char* letters;
-    int minimum;
-    const char* field;
-    int first;
-    int last;
-};
-
-const InfoQuery kInfo[] = {
-    {"AT+CGSN\r", "CGSN", 28, "Edit4", 10, 24},  {"AT+CGMR\r", "CGMR", 41, "Edit2", 10, 50},
-    {"AT+SJDR?\r", "SJDR", 16, "Edit3", 18, 18}, {"AT+CIMI\r", "CIMI", 28, "Edit5", 10, 50},
-    {"AT+CSCA?\r", "CSCA", 41, "Edit6", 19, 50}, {"AT+CBAND?\r", "CBAN", 26, "Edit7", 20, 60},
-    {"AT+COPS?\r", "COPS", 26, "Edit8", 20, 60},
-};
-
-const InfoQuery& infoOf(const Engine& e) {
-    return kInfo[std::clamp(e.currentCommand - 320, 0, 6)];
-}
-
-void stepInfo(Engine& e) {
-    sendAt(e, infoOf(e).line);
-    e.waitTicks = 20;
-}
-
-void replyInfo(Engine& e) {
-    const InfoQuery& q = infoOf(e);
-    const AtReply r(e);
-    if (!r.echoIs(q.letters) || r.size() < q.minimum) return;
-    FormModel& w = st(e).gsmInfo;
-    if (e.currentCommand == 322)
-        w.setText(q.field, r.textAt(18, "1") ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
-    else
-        w.setText(q.field, r.field(q.first, q.last));
-    if (e.currentCommand == 320) st(e).imei = w.text(q.field);
-    e.waitTicks = 1;
-    e.currentCommand = e.currentCommand == 326 ? 0 : e.currentCommand + 1;
-    e.resetReceive();
-    if (e.currentCommand == 0) finish(e, 326, true, {});
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -701,63 +739,32 @@ QByteArray leavePassThroughFrame() {
 }
 
 QString balanceText(const QByteArray& received) {
+    // The network's grave-accented vowels become the acute ones, as in the module's text fields.
     QByteArray t = received.mid(kBalanceTextStart);
-    for (char& c : t) {
-        switch (std::uint8_t(c)) {
-        case 0xE0:
-            c = char(0xE1);
-            break;
-        case 0xE8:
-            c = char(0xE9);
-            break;
-        case 0xF2:
-            c = char(0xF3);
-            break;
-        case 0xEC:
-            c = char(0xED);
-            break;
-        default:
-            break;
-        }
-    }
+    for (char& c : t)
+        c = char(accentFromModule(std::uint8_t(c)));
     return fromAnsi(t);
 }
 
 void registerMaintenanceCommands(CommandTable& t) {
     t.add(10, {.step = stepHeartbeat, .reply = {}});
     t.add(20, {.step = stepStopGsm, .reply = replyStopGsm});
-    t.add(21, {.step = stepModemPath, .reply = replyModemPath});
-    t.add(29, {.step = stepSelectPhonebook, .reply = {}});
-    t.add(30, {.step = stepPhonebookEntry, .reply = replyPhonebookEntry});
-    t.add(35, {.step = stepSendPin, .reply = {}});
-    t.add(36, {.step = stepWaitPin, .reply = replyWaitPin});
-    t.add(37, {.step = stepLockOff, .reply = {}});
-    t.add(38, {.step = stepWaitLock, .reply = replyWaitLock});
-    t.add(39, {.step = stepSelectPhonebookForWrite, .reply = replySelectPhonebookForWrite});
-    t.add(40, {.step = stepPhonebookWrite, .reply = replyPhonebookWrite});
-    t.add(50, {.step = stepSmsCentre, .reply = replySmsCentre});
     t.add(70, {.step = stepOutputTest, .reply = replyOutputTest});
-    // Monitor off ends every pass-through function; the monitor's own file may register it too.
-    if (!t.contains(81)) t.add(81, {.step = stepMonitorOff, .reply = replyMonitorOff});
+    t.add(81, {.step = stepMonitorOff, .reply = replyMonitorOff}); // also the monitor window's "off"
     t.add(115, {.step = stepOwnListRead, .reply = replyOwnListRead});
     t.add(116, {.step = stepOwnListWrite, .reply = replyOwnListWrite});
     t.add(120, {.step = stepPcCodeRead, .reply = replyPcCodeRead});
     t.add(121, {.step = stepPcCodeWrite, .reply = replyPcCodeWrite});
-    t.add(130, {.step = stepBalance, .reply = replyBalance});
     t.add(190, {.step = stepTestCall, .reply = {}});
     t.add(200, {.step = stepRestart, .reply = {}});
     t.add(250, {.step = stepRegEnd, .reply = replyRegEnd});
-    t.add(260, {.step = stepDataCall, .reply = {}});
-    t.add(270, {.step = stepVoiceCall, .reply = {}});
-    t.add(280, {.step = stepSmsHeader, .reply = {}});
-    t.add(281, {.step = stepSmsText, .reply = {}});
-    t.add(290, {.step = stepImei, .reply = replyImei});
-    t.add(300, {.step = stepGsmReset, .reply = replyGsmReset});
-    t.add(301, {.step = stepColpOff, .reply = replyColpOff});
-    t.add(302, {.step = stepLeavePassThrough, .reply = {}});
-    for (int c = 320; c <= 326; ++c)
-        t.add(c, {.step = stepInfo, .reply = replyInfo});
     t.add(100000, {.step = stepSend256, .reply = {}});
+    // The pass-through steps; a row without an answer keeps the engine's reply-frame default.
+    for (const AtStep& s : kAtSteps) {
+        CommandEntry entry{.step = [&s](Engine& e) { stepAt(e, s); }, .reply = {}};
+        if (s.answer.kind != Answer::None) entry.reply = [&s](Engine& e) { replyAt(e, s); };
+        t.add(s.code, std::move(entry));
+    }
 }
 
 // --- start functions -------------------------------------------------------------------------------
@@ -874,7 +881,7 @@ void startPhonebookRead(Engine& e) {
 
 bool startPhonebookWrite(Engine& e) {
     FormModel& f = e.module().form;
-    if (const auto bad = checkSimRows(f)) return refuse(e, 40, atRowProblemText(*bad, lookupOf(e)));
+    if (const auto bad = checkSimRows(f)) return refuse(e, 40, atRowProblemText(*bad, e.lookup()));
     f.setRange("ProgressBar1", 0, 100);
     f.setValue("ProgressBar1", 0);
     f.setVisible("ProgressBar1", true);
@@ -903,7 +910,7 @@ void ownListToImage(Engine& e) {
 
 bool startOwnListWrite(Engine& e) {
     FormModel& f = e.module().form;
-    if (const auto bad = checkOwnRows(f)) return refuse(e, 116, atRowProblemText(*bad, lookupOf(e)));
+    if (const auto bad = checkOwnRows(f)) return refuse(e, 116, atRowProblemText(*bad, e.lookup()));
     f.setRange("ProgressBar2", 0, (kOwnListEndPage - kOwnListFirstPage) / 16);
     f.setValue("ProgressBar2", 0);
     f.setVisible("ProgressBar2", true);

@@ -1,8 +1,8 @@
-// Monitor mode: 80 switches it on, 82 passes everything the module then sends to the monitor window,
-// 81 switches it off and leaves pass-through with [0x02, 0x02, 0x00, 0x00]. The monitor window with
-// AT input reaches 82 through the GSM pass-through set-up (20, 21) as its follow-up command.
+// Monitor mode: 80 switches it on, 82 passes everything the module then sends to the monitor window.
+// 81 switches it off and leaves pass-through with [0x02, 0x02, 0x00, 0x00]; it ends every pass-through
+// function and is a maintenance command (Maintenance.cpp). The monitor window with AT input reaches 82
+// through the GSM pass-through set-up (20, 21) as its follow-up command.
 
-#include "link/Frame.h"
 #include "module/engine/Engine.h"
 
 namespace kt {
@@ -13,23 +13,14 @@ void step80(Engine& e) {
     e.sendCommandFrame(0x00, 0xFB, 0x01, 0x00);
 }
 
-void step81(Engine& e) {
-    e.sendCommandFrame(0x00, 0xFB, 0x00, 0x00);
-}
-
-void replyOnOff(Engine& e) {
+void reply80(Engine& e) {
     if (!e.replyFrame()) return;
     if (e.rx(0) != 0xAB || e.rx(1) != 0xAC) {
         e.resetReceive();
         return;
     }
     e.rxCount = 0;
-    if (e.currentCommand == 81) {
-        e.send(buildFrame(0x02, 0x02, 0x00, 0x00));
-        e.currentCommand = 0;
-    } else {
-        e.currentCommand = 82;
-    }
+    e.currentCommand = 82;
 }
 
 // Monitoring sends nothing; every chunk received is the module's text.
@@ -42,9 +33,7 @@ void replyMonitoring(Engine& e) {
 } // namespace
 
 void registerMonitorCommands(CommandTable& t) {
-    t.add(80, {.step = step80, .reply = replyOnOff});
-    // Monitor off also ends the maintenance pass-through; the maintenance commands may serve it.
-    if (!t.contains(81)) t.add(81, {.step = step81, .reply = replyOnOff});
+    t.add(80, {.step = step80, .reply = reply80});
     t.add(82, {.step = [](Engine&) {}, .reply = replyMonitoring});
 }
 

@@ -13,42 +13,46 @@ namespace {
 constexpr int kStatusAddress = 512;
 constexpr int kStatusBytes = 16;
 
-QString networkText(int v, const MessageLookup& msg) {
+} // namespace
+
+QString statusNetworkText(int v, const MessageLookup& msg) {
     switch (v) {
     case 0:
-        return msg("msgNetNotRegistered", QStringLiteral("Hálózatra nincs feljelentkezve"));
+        return messageText(msg, "msgNetNotRegistered", QStringLiteral("Hálózatra nincs feljelentkezve"));
     case 1:
-        return msg("msgNetHome", QStringLiteral("Saját hálózatra feljelentkezve"));
+        return messageText(msg, "msgNetHome", QStringLiteral("Saját hálózatra feljelentkezve"));
     case 2:
-        return msg("msgNetNotRegisteredWasRoaming",
-                   QStringLiteral("Hálózatra nincs feljelentkezve, előző roaming volt"));
+        return messageText(msg, "msgNetNotRegisteredWasRoaming",
+                           QStringLiteral("Hálózatra nincs feljelentkezve, előző roaming volt"));
     case 3:
-        return msg("msgNetRoaming", QStringLiteral("Roaming hálózatra feljelentkezve"));
+        return messageText(msg, "msgNetRoaming", QStringLiteral("Roaming hálózatra feljelentkezve"));
     default:
         return QStringLiteral("Ismeretlen állapot: %1").arg(v);
     }
 }
 
-QString gsmStateText(int v, const MessageLookup& msg) {
+QString statusGsmStateText(int v, const MessageLookup& msg) {
     switch (v) {
     case 0:
-        return msg("msgGsmErrorNone", QStringLiteral("Nincs hiba."));
+        return messageText(msg, "msgGsmErrorNone", QStringLiteral("Nincs hiba."));
     case 1:
-        return msg("msgGsmErrorModemConfig", QStringLiteral("Modem konfigurálás"));
+        return messageText(msg, "msgGsmErrorModemConfig", QStringLiteral("Modem konfigurálás"));
     case 2:
-        return msg("msgGsmErrorNoModule", QStringLiteral("GSM modul nem látható!"));
+        return messageText(msg, "msgGsmErrorNoModule", QStringLiteral("GSM modul nem látható!"));
     case 3:
-        return msg("msgGsmErrorNoSim", QStringLiteral("SIM kártya nincs behelyezve!"));
+        return messageText(msg, "msgGsmErrorNoSim", QStringLiteral("SIM kártya nincs behelyezve!"));
     case 4:
-        return msg("msgGsmErrorSimLocked", QStringLiteral("SIM kártya PIN kóddal zárolva!"));
+        return messageText(msg, "msgGsmErrorSimLocked", QStringLiteral("SIM kártya PIN kóddal zárolva!"));
     case 10:
-        return msg("msgGsmErrorModemMode", QStringLiteral("GSM modem módban van"));
+        return messageText(msg, "msgGsmErrorModemMode", QStringLiteral("GSM modem módban van"));
     case 12:
         return QStringLiteral("GSM monitor mode");
     default:
         return QStringLiteral("Ismeretlen hiba: %1").arg(v);
     }
 }
+
+namespace {
 
 // Activity (byte 11) shown while there is no GSM error; unknown values leave the text as it is.
 QString activityText(int v) {
@@ -111,18 +115,21 @@ QString gaugeColour(int v) {
 
 } // namespace
 
-namespace {
-QString hungarianText(i18n::MessageKey, const QString& hungarian) {
-    return hungarian;
-}
-} // namespace
-
-QString statusNetworkText(int v) {
-    return networkText(v, hungarianText);
-}
-
-QString statusGsmStateText(int v) {
-    return gsmStateText(v, hungarianText);
+StatusFields decodeStatusRecord(std::span<const std::uint8_t, 16> r) {
+    const auto bit = [&r](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
+    const QString hhmm = QString::fromLatin1(reinterpret_cast<const char*>(&r[5]), 4);
+    const int magnitude = r[9] & 0x7F;
+    return {
+        .inputs = {bit(0, 0), bit(0, 1), bit(0, 2), bit(0, 3)},
+        .network = r[1],
+        .gsmState = r[2],
+        .signal = r[3],
+        .tamper = bit(4, 0),
+        .power = bit(4, 1),
+        .outputs = {bit(4, 2), bit(4, 3), bit(4, 4)},
+        .gsmTime = hhmm.left(2) + ":" + hhmm.mid(2, 2),
+        .temperature = (r[9] & 0x80) ? -magnitude : magnitude,
+    };
 }
 
 namespace {
@@ -144,7 +151,7 @@ void replyStatus(Engine& e) {
     for (int i = 0; i < kStatusBytes; ++i)
         record[size_t(i)] = e.statusBuffer[size_t(i)];
     showStatusRecord(e.statusWindow(), e.module().productCode, e.module().firmwareVersion, record,
-                     [&e](i18n::MessageKey key, const QString& hungarian) { return e.msg(key, hungarian); });
+                     e.lookup());
     emit e.statusRecordShown();
 }
 
@@ -155,12 +162,11 @@ void registerStatusCommands(CommandTable& t) {
 }
 
 void showStatusRecord(FormModel& w, int product, int firmware, const std::array<std::uint8_t, 16>& r,
-                      const MessageLookup& lookup) {
-    const MessageLookup msg =
-        lookup ? lookup : [](i18n::MessageKey, const QString& hungarian) { return hungarian; };
+                      const MessageLookup& msg) {
+    const StatusFields f = decodeStatusRecord(r);
     auto bit = [&](int byte, int b) { return (r[size_t(byte)] >> b & 1) != 0; };
     for (int i = 0; i < 4; ++i)
-        w.setChecked(QStringLiteral("BE%1kep").arg(i + 1), bit(0, i));
+        w.setChecked(QStringLiteral("BE%1kep").arg(i + 1), f.inputs[size_t(i)]);
     const bool twoInputs = product == 73;
     for (const char* n : {"BE3kep", "BE4kep", "Label3", "Label4"})
         w.setEnabled(n, !twoInputs);
@@ -169,36 +175,33 @@ void showStatusRecord(FormModel& w, int product, int firmware, const std::array<
         w.setChecked("BE4kep", false);
     }
 
-    w.setText("Edit2", networkText(r[1], msg));
-    w.setText("Edit1", gsmStateText(r[2], msg));
+    w.setText("Edit2", statusNetworkText(f.network, msg));
+    w.setText("Edit1", statusGsmStateText(f.gsmState, msg));
 
-    const int signal = r[3];
-    w.setValue("Gauge1", signal);
-    w.setText("Gauge1", gaugeColour(signal));
+    w.setValue("Gauge1", f.signal);
+    w.setText("Gauge1", gaugeColour(f.signal));
     const int thresholds[5] = {1, 5, 10, 18, 26};
     for (int i = 0; i < 5; ++i)
-        w.setChecked(QStringLiteral("terero%1").arg(i + 1), signal > thresholds[i]);
+        w.setChecked(QStringLiteral("terero%1").arg(i + 1), f.signal > thresholds[i]);
 
-    w.setChecked("TAMPERkep", bit(4, 0));
-    w.setChecked("TAPFESZkep", bit(4, 1));
-    w.setChecked("KI1kep", bit(4, 2));
-    w.setChecked("Image2", bit(4, 3));
-    w.setChecked("image1024", bit(4, 4));
-    w.setChecked("Panel6", bit(4, 1));
-    w.setChecked("Panel8", bit(4, 3));
+    w.setChecked("TAMPERkep", f.tamper);
+    w.setChecked("TAPFESZkep", f.power);
+    w.setChecked("KI1kep", f.outputs[0]);
+    w.setChecked("Image2", f.outputs[1]);
+    w.setChecked("image1024", f.outputs[2]);
+    w.setChecked("Panel6", f.power);
+    w.setChecked("Panel8", f.outputs[1]);
     w.setEnabled("Panel6", true); // a value: red or green from now on
     w.setEnabled("Panel8", true);
     if (product == 72 && !bit(4, 7)) w.setText("Edit1", QStringLiteral("MEMORY FAULT"));
 
-    const QString hhmm = QString::fromLatin1(reinterpret_cast<const char*>(&r[5]), 4);
     QStringList panels = w.items("StatusBar1");
     while (panels.size() < 2)
         panels << QString();
-    panels[0] = msg("msgGsmTime", QStringLiteral("GSM idő: ")) + hhmm.left(2) + ":" + hhmm.mid(2, 2);
+    panels[0] = messageText(msg, "msgGsmTime", QStringLiteral("GSM idő: ")) + f.gsmTime;
     w.setItems("StatusBar1", panels);
 
-    const int magnitude = r[9] & 0x7F;
-    w.setText("Edit3", QString::number((r[9] & 0x80) ? -magnitude : magnitude));
+    w.setText("Edit3", QString::number(f.temperature));
     if (firmware < 18) w.setVisible("Edit3", false);
 
     if (r[2] == 0) {

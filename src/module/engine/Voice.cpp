@@ -19,8 +19,6 @@ namespace kt {
 
 namespace {
 
-constexpr int kBlockFrameVersion = 82; // below: raw blocks without header
-constexpr int kHighRateVersion = 86;
 constexpr int kMaxSends = 10; // sends of one block frame before the upload gives up
 constexpr int kBlock = 256;
 constexpr int kTagWindow = 256; // "data" must begin within the first 256 bytes
@@ -41,10 +39,6 @@ const std::array<VoiceTargetInfo, 10> kTargets{{
     {0xFE0, 255},   // DTMF
     {0x2000, 4351}, // voice menu
 }};
-
-bool oldProtocol(Engine& e) {
-    return e.module().firmwareVersion < kBlockFrameVersion;
-}
 
 FormModel& form(Engine& e) {
     return e.module().form;
@@ -108,7 +102,7 @@ void showBadTransfer(Engine& e) {
 
 void stepStart(Engine& e) {
     VoiceUpload& v = e.voice;
-    if (oldProtocol(e)) {
+    if (e.rawBlocks()) {
         e.sendCommandFrame(0x00, 0xFA, (v.voicePage >> 8) & 0xFF, v.voicePage & 0xFF);
         e.waitTicks = 50;
         v.blockOrderError = false;
@@ -116,7 +110,7 @@ void stepStart(Engine& e) {
     }
     e.setNormalRate();
     v.voiceResends = 0;
-    if (e.highRateAllowed(kHighRateVersion)) e.sendRateSwitch();
+    if (e.highRateAllowed(Engine::kBlockHighRateVersion)) e.sendRateSwitch();
     e.waitTicks = 5;
     e.currentCommand = 1001;
 }
@@ -132,7 +126,7 @@ void replyStart(Engine& e) {
 
 void stepBlockFrame(Engine& e) {
     VoiceUpload& v = e.voice;
-    if (e.highRateAllowed(kHighRateVersion) && !e.highRate()) e.setHighRate();
+    if (e.highRateAllowed(Engine::kBlockHighRateVersion) && !e.highRate()) e.setHighRate();
     const int wait = e.highRate() ? 20 : 50;
     if (v.voiceResends > 0) {
         if (++v.voiceResends > kMaxSends) {
@@ -258,14 +252,14 @@ void replyRawBlock(Engine& e) {
 }
 
 void step1001(Engine& e) {
-    if (oldProtocol(e))
+    if (e.rawBlocks())
         stepRawBlock(e);
     else
         stepBlockFrame(e);
 }
 
 void reply1001(Engine& e) {
-    if (oldProtocol(e))
+    if (e.rawBlocks())
         replyRawBlock(e);
     else
         replyBlockFrame(e);
@@ -275,9 +269,9 @@ void reply1001(Engine& e) {
 void replyIdle(Engine& e) {
     VoiceUpload& v = e.voice;
     if (v.finalAckPending) {
-        const bool answered = oldProtocol(e) ? takeRawAnswer(e) : e.acknowledgement();
+        const bool answered = e.rawBlocks() ? takeRawAnswer(e) : e.acknowledgement();
         if (answered) {
-            if (!oldProtocol(e)) ++v.blocksAcknowledged;
+            if (!e.rawBlocks()) ++v.blocksAcknowledged;
             v.finalAckPending = false;
             e.rxCount = 0;
             report(e);
@@ -348,16 +342,14 @@ QString voiceSlotRefusal(const QString& path, VoiceTarget target, const MessageL
     if (!audio || *audio <= room) return {};
     const QString hungarian = QStringLiteral(
         "A hangfájl hosszabb a helyénél: %1 bájt hang, a helyen legfeljebb %2 blokk (%3 bájt) fér el");
-    const QString text = msg ? msg("msgVoiceTooLong", hungarian) : hungarian;
+    const QString text = messageText(msg, "msgVoiceTooLong", hungarian);
     return QStringLiteral("%1: ").arg(path) +
            text.arg(*audio).arg(voiceTargetInfo(target).blockLimit).arg(room);
 }
 
 bool startVoiceUpload(Engine& e, const QString& path, VoiceTarget target, bool forFirmware) {
     // A file longer than its place would be cut off at the block limit without a word.
-    if (const QString refusal = voiceSlotRefusal(
-            path, target, [&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); });
-        !refusal.isEmpty()) {
+    if (const QString refusal = voiceSlotRefusal(path, target, e.lookup()); !refusal.isEmpty()) {
         e.dialogs().message(refusal);
         return false;
     }
