@@ -27,16 +27,20 @@ ModuleSession::ModuleSession(const Options& opt)
     const QString portMap = m_settings->read("portmap");
     m_port->setPortResolver([portMap](const QString& name) { return resolvePortName(name, portMap); });
     m_findTimer.setSingleShot(true);
-    QObject::connect(&m_findTimer, &QTimer::timeout, &m_context, [this] { settleFind(); });
+    QObject::connect(&m_findTimer, &QTimer::timeout, m_context.get(), [this] { settleFind(); });
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(int(opt.timeoutSeconds * 1000));
-    QObject::connect(&m_watchdog, &QTimer::timeout, &m_context, [this] { timedOut(); });
+    QObject::connect(&m_watchdog, &QTimer::timeout, m_context.get(), [this] { timedOut(); });
     // Unless the command says otherwise, Ctrl-C or a termination request ends what runs and says so.
-    onInterrupt(
-        [this] { fail(NoModule, cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le"))); });
+    onInterrupt([this] {
+        m_interrupted = true;
+        fail(NoModule, cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le")));
+        if (m_launcher) settleFind(); // no need to wait for the identification's time-out
+    });
 }
 
 ModuleSession::~ModuleSession() {
+    m_context.reset();
     m_launcher.reset();
     close();
 }
@@ -62,7 +66,7 @@ void ModuleSession::findAsync(std::function<void()> then) {
     launcher.setHeadless(true);
     if (!m_opt.port.isEmpty()) launcher.setPortOverride(m_opt.port);
     launcher.setFirstTickDelay(0);
-    QObject::connect(&launcher, &Launcher::replyReceived, &m_context, [this] {
+    QObject::connect(&launcher, &Launcher::replyReceived, m_context.get(), [this] {
         if (m_launcher->linkState() == Launcher::Polling && Launcher::isProduct(m_launcher->productCode()))
             settleFind();
     });
@@ -79,7 +83,7 @@ void ModuleSession::settleFind() {
     // The rate alternation leaves the "GPS" box checked when the product answered at 4800 baud.
     m_found.lowRate = m_launcher->form().checked("CheckBox21");
     // The launcher goes once it is no longer inside one of its own calls.
-    QTimer::singleShot(0, &m_context, [this, then = std::exchange(m_foundThen, nullptr)] {
+    QTimer::singleShot(0, m_context.get(), [this, then = std::exchange(m_foundThen, nullptr)] {
         m_launcher.reset();
         then();
     });
@@ -97,6 +101,11 @@ void ModuleSession::find() {
 
 void ModuleSession::identifyAsync(std::function<void(int)> then) {
     findAsync([this, then = std::move(then)] {
+        if (m_interrupted) {
+            ended(); // says why
+            then(NoModule);
+            return;
+        }
         if (!m_found.isProduct()) {
             say(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
                     .arg(shortPortName(m_port->deviceName())) +
@@ -138,8 +147,8 @@ void ModuleSession::connectAsync(int tickMs, std::function<void(int)> then) {
     identifyAsync([this, tickMs, then = std::move(then)](int r) {
         if (r != Ok) return then(r);
         // The firmware version decides the rate of the event log and what the status record shows.
-        const auto answered =
-            QObject::connect(m_engine.get(), &Engine::versionReceived, &m_context, [this] { finish(Ok); });
+        const auto answered = QObject::connect(m_engine.get(), &Engine::versionReceived, m_context.get(),
+                                               [this] { finish(Ok); });
         m_engine->startTimers(tickMs);
         m_engine->startVersionQuery();
         failure = cliText("msgCliNoVersion", QStringLiteral("nem jött válasz a verziólekérdezésre"));
@@ -177,16 +186,16 @@ int ModuleSession::run() {
 void ModuleSession::watch(std::function<void(int)> then) {
     m_then = std::move(then);
     if (m_finished)
-        QTimer::singleShot(0, &m_context, [this] { ended(); });
+        QTimer::singleShot(0, m_context.get(), [this] { ended(); });
     else
         m_watchdog.start();
 }
 
 void ModuleSession::ended() {
-    if (!m_finished || !m_then) return;
+    if (!m_finished) return;
     m_finished = false;
     if (m_exit != Ok && !failure.isEmpty()) say(failure);
-    std::exchange(m_then, nullptr)(m_exit);
+    if (m_then) std::exchange(m_then, nullptr)(m_exit);
 }
 
 void ModuleSession::finish(int code) {
@@ -194,7 +203,7 @@ void ModuleSession::finish(int code) {
     m_finished = true;
     m_watchdog.stop();
     m_loop.quit();
-    if (m_then) QTimer::singleShot(0, &m_context, [this] { ended(); });
+    if (m_then) QTimer::singleShot(0, m_context.get(), [this] { ended(); });
 }
 
 void ModuleSession::fail(int code, const QString& reason) {
@@ -212,7 +221,7 @@ void ModuleSession::pauseWatchdog() {
 
 void ModuleSession::expire() {
     m_watchdog.stop();
-    QTimer::singleShot(0, &m_context, [this] { timedOut(); });
+    QTimer::singleShot(0, m_context.get(), [this] { timedOut(); });
 }
 
 void ModuleSession::timedOut() {
@@ -227,7 +236,7 @@ void ModuleSession::onTimeout(std::function<void()> handler) {
 }
 
 void ModuleSession::onInterrupt(std::function<void()> handler) {
-    cli::onInterrupt(&m_context, std::move(handler));
+    cli::onInterrupt(m_context.get(), std::move(handler));
 }
 
 } // namespace kt::cli

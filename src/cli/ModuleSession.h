@@ -106,7 +106,9 @@ public:
     // sets its own, an interrupt ends the wait with "stopped by an interrupt".
     void onInterrupt(std::function<void()> handler);
 
-    QObject& context() { return m_context; } // for connections that end with the session
+    // For connections that end with the session: they go before its destructor closes anything, so
+    // they may use what the command declared after the session.
+    QObject& context() { return *m_context; }
 
 private:
     void settleFind();
@@ -122,7 +124,7 @@ private:
     std::unique_ptr<Launcher> m_launcher; // while identifying
     std::unique_ptr<Engine> m_engine;
     Identification m_found;
-    QObject m_context;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     QEventLoop m_loop;
     QTimer m_findTimer;
     QTimer m_watchdog;
@@ -130,7 +132,8 @@ private:
     std::function<void()> m_onTimeout;
     std::function<void(int)> m_then; // who waits for the end of the run
     int m_exit = NoModule;
-    bool m_finished = false; // finish() came and nobody has taken its code yet
+    bool m_finished = false;    // finish() came and nobody has taken its code yet
+    bool m_interrupted = false; // the default interrupt handler ran
 };
 
 } // namespace kt::cli

@@ -1,5 +1,6 @@
 // End to end: ktsetuper-cli against ktsim on a pseudo-terminal, through the real port stack. The
 // transmit tick runs at 1-5 ms instead of 50 ms so re-sends after a lost answer take milliseconds.
+#include "support/CliRunner.h"
 #include "support/SimProcess.h"
 
 #include "PtyServer.h"
@@ -20,7 +21,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,25 +36,16 @@ struct CliResult {
 };
 
 CliResult cli(const QString& port, const QStringList& args, const QString& settings) {
-    QProcess p;
     // The configuration archive of the reads and writes goes beside the test's settings.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", QFileInfo(settings).dir().filePath("data"));
-    p.setProcessEnvironment(env);
-    p.start(KT_CLI_PATH,
-            QStringList{"--settings", settings, "--port", port, "--timeout", "5", "--lang", "0"} + args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardError())};
+    const test::CliRun r = test::runCli(
+        QStringList{"--settings", settings, "--port", port, "--timeout", "5", "--lang", "0"} + args, {},
+        60000, env);
+    return {r.exitCode, r.err};
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readFile;
 
 // File offset of image byte `address` (section 1, six customer blocks, section 3).
 qsizetype fileOffset(int address) {
@@ -70,10 +61,7 @@ protected:
     // A configuration as this product carries it: a new window's file written to a module and read back.
     QString carriedConfiguration(int product, int firmware) {
         const QString fresh = file(QStringLiteral("new%1.dat").arg(product));
-        QProcess p;
-        p.start(KT_CLI_PATH, {"new", "--product", QString::number(product), fresh});
-        p.waitForFinished(30000);
-        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(test::runCli({"new", "--product", QString::number(product), fresh}).exitCode, 0);
         test::SimProcess sim;
         const QString dev = sim.start(simArgs(product, firmware));
         const QString carried = file(QStringLiteral("carried%1-%2.dat").arg(product).arg(firmware));
@@ -194,11 +182,7 @@ TEST_F(Transfer, ModuleThatFallsSilentOrVanishesFailsTheTransfer) {
                           Case{{"--silent-after", "40"}, "write", "ERROR Communication"},
                           Case{{"--vanish-after", "60"}, "write", "ERROR Communication"}}) {
         const QString sent = file("new74.dat");
-        if (!QFile::exists(sent)) {
-            QProcess p;
-            p.start(KT_CLI_PATH, {"new", "--product", "74", sent});
-            p.waitForFinished(30000);
-        }
+        if (!QFile::exists(sent)) test::runCli({"new", "--product", "74", sent});
         test::SimProcess sim;
         const QString dev = sim.start(simArgs(74, 88, c.faults));
         QElapsedTimer t;
