@@ -284,7 +284,8 @@ TEST_F(MaintenanceCli, ReadFromAModuleThatStopsAnsweringSaysWhy) {
     const CliRun r = cli({"read", path("x.dat")}, {}, "2");
     EXPECT_EQ(r.exitCode, 2);
     const QStringList lines = r.err.trimmed().split('\n');
-    EXPECT_TRUE(lines.last().startsWith("the module stopped answering for 2 s")) << r.err.toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QString::fromUtf8("a modul 2 másodperce nem válaszol")))
+        << r.err.toStdString();
 }
 
 TEST_F(MaintenanceCli, ShowPrintsTypedListTextAsAString) {
