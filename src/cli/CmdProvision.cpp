@@ -187,7 +187,8 @@ int provisionPort(const Options& opt) {
                           cliText("msgProvVerifyFailed", QStringLiteral("ellenőrzés: a modul mást tárolt")));
         }
         if (status.isEmpty())
-            status = QStringLiteral("the module stopped answering for %1 s").arg(opt.timeoutSeconds);
+            status = cliText("msgProvNoAnswer", QStringLiteral("a modul %1 másodperce nem válaszol"))
+                         .arg(opt.timeoutSeconds);
         return finish(NoModule, status);
     }
     archiveAfterTransfer(m, ArchiveDirection::Write, session.settings());
@@ -236,7 +237,8 @@ ProvisionArgs parseArgs(const QStringList& args) {
             bool ok = false;
             a.tickMs = args[++i].toInt(&ok);
             if (!ok || a.tickMs < 1 || a.tickMs > 1000) {
-                a.error = "bad --tick-ms value: " + args[i];
+                a.error =
+                    cliText("msgProvBadValue", QStringLiteral("hibás érték: %1")).arg("--tick-ms " + args[i]);
                 return a;
             }
         } else {
@@ -298,6 +300,24 @@ public:
         // One row at a time between the events: a module identified meanwhile gets a checked row
         // at once instead of waiting for every row's check.
         QTimer::singleShot(5, this, [this] { checkNext(); });
+        // --watch without --ports: an adapter plugged in later joins as a new port.
+        QTimer rescan;
+        if (m_args.watch && m_args.ports.isEmpty()) {
+            QObject::connect(&rescan, &QTimer::timeout, this, [this] {
+                const PortMap map = PortMap::system(m_portMap);
+                for (const QString& d : map.entries()) {
+                    if (std::any_of(m_ports.begin(), m_ports.end(),
+                                    [&](const auto& p) { return p->device == d; }))
+                        continue;
+                    auto p = std::make_unique<Port>();
+                    p->device = d;
+                    p->phase = phaseText("identify");
+                    m_ports.push_back(std::move(p));
+                    startPort(*m_ports.back());
+                }
+            });
+            rescan.start(2000);
+        }
         if (!allDone()) m_loop.exec();
         clearProgress();
         writeReport();
@@ -331,19 +351,12 @@ private:
         p.imeiPending = false;
         p.lastError.clear();
         p.errorBuffer.clear();
-        p.process = std::make_unique<QProcess>();
-        QProcess* proc = p.process.get();
         QStringList args = commonArgs(p) << "provision-port"
                                          << "--template" << m_args.templatePath << "--product"
                                          << QString::number(m_args.product) << "--tick-ms"
                                          << QString::number(m_args.tickMs);
         if (m_args.verify) args << "--verify";
-        QObject::connect(proc, &QProcess::readyReadStandardOutput, this, [this, &p] { readEvents(p); });
-        QObject::connect(proc, &QProcess::readyReadStandardError, this, [this, &p] { readErrors(p); });
-        QObject::connect(proc, &QProcess::finished, this, [this, &p](int code, QProcess::ExitStatus status) {
-            portEnded(p, status == QProcess::NormalExit ? code : NoModule);
-        });
-        proc->start(QCoreApplication::applicationFilePath(), args);
+        spawn(p, args);
     }
 
     // Keeps the last line the port's process wrote on stderr: the reason of a failure without a result.
@@ -404,6 +417,10 @@ private:
             if (r.checked) continue;
             r.checked = true;
             if (r.state == RowState::Pending) m_check(r);
+            if (r.state == RowState::Bad)
+                message(cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3"))
+                            .arg(r.site.number)
+                            .arg(r.site.site, r.line.result));
             for (auto& p : m_ports)
                 if (p->waitingProduct && p->process && p->row < 0) {
                     const int product = std::exchange(p->waitingProduct, 0);
@@ -483,18 +500,8 @@ private:
                 p.percent = -1;
                 showProgress(p);
                 p.lastError.clear();
-                p.process = std::make_unique<QProcess>();
-                QProcess* proc = p.process.get();
-                QObject::connect(proc, &QProcess::readyReadStandardOutput, this,
-                                 [this, &p] { readEvents(p); });
-                QObject::connect(proc, &QProcess::readyReadStandardError, this,
-                                 [this, &p] { readErrors(p); });
-                QObject::connect(proc, &QProcess::finished, this, [this, &p](int c, QProcess::ExitStatus s) {
-                    portEnded(p, s == QProcess::NormalExit ? c : NoModule);
-                });
-                proc->start(QCoreApplication::applicationFilePath(),
-                            commonArgs(p) << "imei"
-                                          << "--tick-ms" << QString::number(m_args.tickMs));
+                spawn(p, commonArgs(p) << "imei"
+                                       << "--tick-ms" << QString::number(m_args.tickMs));
                 return;
             }
             rowEnded(p);
@@ -599,6 +606,33 @@ private:
         std::fflush(stderr);
     }
     void clearProgress() { m_drawn = 0; }
+    // A line of its own above the port lines.
+    void message(const QString& text) {
+        const bool redraw = m_tty && m_drawn > 0;
+        if (redraw) std::fprintf(stderr, "\033[%dA\r\033[J", m_drawn);
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (redraw) {
+            m_drawn = 0;
+            showProgress(*m_ports.front());
+        }
+    }
+
+    // Starts a process of this program for the port; its events, its stderr and its end go to the port.
+    void spawn(Port& p, const QStringList& args) {
+        p.process = std::make_unique<QProcess>();
+        QProcess* proc = p.process.get();
+        QObject::connect(proc, &QProcess::readyReadStandardOutput, this, [this, &p] { readEvents(p); });
+        QObject::connect(proc, &QProcess::readyReadStandardError, this, [this, &p] { readErrors(p); });
+        QObject::connect(proc, &QProcess::finished, this, [this, &p](int code, QProcess::ExitStatus status) {
+            portEnded(p, status == QProcess::NormalExit ? code : NoModule);
+        });
+        QObject::connect(proc, &QProcess::errorOccurred, this, [this, &p](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart) return;
+            p.lastError = p.process->errorString();
+            portEnded(p, NoModule);
+        });
+        proc->start(QCoreApplication::applicationFilePath(), args);
+    }
 
     void writeReport() {
         QList<ReportLine> lines;
@@ -670,7 +704,14 @@ int provision(const Options& opt) {
     if (!error.isEmpty()) return fail(BadFile, error);
     const QByteArray sitesBytes = readAll(a.sitesPath, &error);
     if (!error.isEmpty()) return fail(BadFile, error);
-    const SitesList sites = parseSites(sitesBytes);
+    SitesTexts texts;
+    texts.noHeader = cliText("msgProvNoHeader", QStringLiteral("nincs fejléc sor"));
+    texts.unnamedColumn =
+        cliText("msgProvUnnamedColumn", QStringLiteral("a fejléc %1. oszlopának nincs neve"));
+    texts.duplicateColumn =
+        cliText("msgProvDuplicateColumn", QStringLiteral("a(z) %1 oszlop kétszer szerepel"));
+    texts.fieldCount = cliText("msgProvFieldCount", QStringLiteral("%1 mező, a fejlécben %2 van"));
+    const SitesList sites = parseSites(sitesBytes, texts);
     if (!sites.error.isEmpty())
         return fail(BadFile,
                     cliText("msgProvSitesFile", QStringLiteral("a telephelylista nem használható: %1"))
@@ -726,10 +767,6 @@ int provision(const Options& opt) {
         r.state = RowState::Bad;
         r.exitCode = BadFile;
         r.line = ReportLine{s.number, s.site, s.port, {}, {}, {}, why, now(), now()};
-        std::fprintf(
-            stderr, "%s\n",
-            qPrintable(
-                cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3")).arg(s.number).arg(s.site, why)));
     };
     Provisioning p(opt, a);
     p.setPortMap(settings->read("portmap"));

@@ -61,7 +61,7 @@ QString csvLine(const QStringList& fields, QChar separator) {
     return out.join(separator);
 }
 
-SitesList parseSites(const QByteArray& bytes) {
+SitesList parseSites(const QByteArray& bytes, const SitesTexts& texts) {
     SitesList out;
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
@@ -69,7 +69,7 @@ SitesList parseSites(const QByteArray& bytes) {
     const QChar separator = firstLine.contains(';') && !firstLine.contains(',') ? ';' : ',';
     const QList<QStringList> records = parseCsv(text, separator);
     if (records.isEmpty()) {
-        out.error = QStringLiteral("no header row");
+        out.error = texts.noHeader;
         return out;
     }
     const QStringList header = records.first();
@@ -78,11 +78,11 @@ SitesList parseSites(const QByteArray& bytes) {
     for (qsizetype c = 0; c < header.size(); ++c) {
         const QString name = header[c].trimmed();
         if (name.isEmpty()) {
-            out.error = QStringLiteral("column %1 of the header has no name").arg(c + 1);
+            out.error = texts.unnamedColumn.arg(c + 1);
             return out;
         }
         if (seen.contains(name.toLower())) {
-            out.error = QStringLiteral("column %1 is named twice").arg(name);
+            out.error = texts.duplicateColumn.arg(name);
             return out;
         }
         seen.insert(name.toLower());
@@ -101,8 +101,7 @@ SitesList parseSites(const QByteArray& bytes) {
         if (siteColumn >= 0) row.site = fields.value(siteColumn).trimmed();
         if (portColumn >= 0) row.port = fields.value(portColumn).trimmed();
         if (fields.size() != header.size()) {
-            row.error =
-                QStringLiteral("%1 fields where the header has %2").arg(fields.size()).arg(header.size());
+            row.error = texts.fieldCount.arg(fields.size()).arg(header.size());
         } else {
             for (qsizetype c = 0; c < header.size(); ++c) {
                 if (c == portColumn || c == siteColumn || fields[c].isEmpty()) continue;

@@ -34,7 +34,15 @@ struct SitesList {
     QString error; // the file as a whole cannot be used (no header, a column named twice)
 };
 
-SitesList parseSites(const QByteArray& bytes);
+// The reasons parseSites gives, so the caller can give them in its language.
+struct SitesTexts {
+    QString noHeader = QStringLiteral("no header row");
+    QString unnamedColumn = QStringLiteral("column %1 of the header has no name"); // column number
+    QString duplicateColumn = QStringLiteral("column %1 is named twice");          // column name
+    QString fieldCount = QStringLiteral("%1 fields where the header has %2");
+};
+
+SitesList parseSites(const QByteArray& bytes, const SitesTexts& texts = {});
 
 // One line of the report. `result` is "ok" or the reason the row failed; times are local,
 // "yyyy-MM-dd HH:mm:ss".

@@ -321,7 +321,13 @@
     X(msgProvPhaseDone) \
     X(msgProvPhaseFailed) \
     X(msgProvPhaseNoModule) \
-    X(msgProvPhaseWaiting)
+    X(msgProvPhaseWaiting) \
+    X(msgProvBadValue) \
+    X(msgProvNoAnswer) \
+    X(msgProvNoHeader) \
+    X(msgProvUnnamedColumn) \
+    X(msgProvDuplicateColumn) \
+    X(msgProvFieldCount)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on
