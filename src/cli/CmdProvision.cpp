@@ -777,11 +777,11 @@ int provision(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND(
-    "provision",
-    "provision --template T.dat --sites SITES.csv [--ports DEV,...] [--verify] [--report REPORT.csv] "
-    "[--product CODE] [--watch]  provision every connected module from a template and a sites list",
-    provision);
+KT_CLI_COMMAND_ABOUT("provision",
+                     "provision --template T.dat --sites SITES.csv [--ports DEV,...] [--verify] [--report "
+                     "REPORT.csv] [--product CODE] [--watch]",
+                     "msgProvAbout", "minden csatlakoztatott modul beállítása sablonból és telephelylistából",
+                     provision);
 // The port process of `provision` (not for direct use).
 KT_CLI_COMMAND("provision-port", "", provisionPort);
 

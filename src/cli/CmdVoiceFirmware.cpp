@@ -111,7 +111,7 @@ int voice(const Options& opt) {
     const QString file = args[2];
     if (const QString why = checkVoiceFile(file); !why.isEmpty()) return fail(BadFile, why);
     // The one check of the file's length against its place, before the port opens.
-    if (const QString refusal = voiceSlotRefusal(file, *target); !refusal.isEmpty())
+    if (const QString refusal = voiceSlotRefusal(file, *target, cliText); !refusal.isEmpty())
         return fail(BadFile, "voice upload: " + refusal);
     bool interrupted = false; // an interrupt ended a wait
     ModuleSession s(opt);
@@ -225,7 +225,7 @@ int firmware(const Options& opt) {
             cliText("msgCliFaultFirmware",
                     QStringLiteral("firmware download: FAULT FIRMWARE (a processzor nem ismerhető fel)")));
     QString error;
-    if (!FirmwareStore(FirmwareStore::folderFrom(s.settings())).load(code, &error))
+    if (!FirmwareStore(FirmwareStore::folderFrom(s.settings())).load(code, &error, cliText))
         return fail(BadFile, "firmware download: " + error);
     if (!o["downloadAllowed"].toBool() && !force)
         return fail(

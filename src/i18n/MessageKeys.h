@@ -327,7 +327,8 @@
     X(msgProvNoHeader) \
     X(msgProvUnnamedColumn) \
     X(msgProvDuplicateColumn) \
-    X(msgProvFieldCount)
+    X(msgProvFieldCount) \
+    X(msgProvAbout)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

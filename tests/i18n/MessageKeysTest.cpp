@@ -104,7 +104,7 @@ TEST(MessageKeys, CommandLineTextsAreTheHungarianTableTextsAndInEveryTable) {
     // cliText("key", QStringLiteral("text")) (doctorText in the port doctor), and a command's description in
     // its registration: KT_CLI_COMMAND_ABOUT("name", "syntax", "key", "text", handler).
     static const QRegularExpression lookup(QStringLiteral(
-        R"re(\b(?:(?:cliText|doctorText)\(|KT_CLI_COMMAND_ABOUT\(\s*"[^"]*"\s*,\s*"(?:[^"\\]|\\.)*"\s*,)\s*"(msg[A-Za-z0-9]+)"\s*,\s*(?:QStringLiteral\()?((?:\s*"(?:[^"\\]|\\.)*")+))re"));
+        R"re(\b(?:(?:cliText|doctorText)\(|KT_CLI_COMMAND_ABOUT\(\s*"[^"]*"\s*,(?:\s*"(?:[^"\\]|\\.)*")+\s*,)\s*"(msg[A-Za-z0-9]+)"\s*,\s*(?:QStringLiteral\()?((?:\s*"(?:[^"\\]|\\.)*")+))re"));
     static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     const QHash<QString, QString> hungarian = messagesOf("0");
     QSet<QString> cliKeys;

@@ -163,7 +163,7 @@ TEST_F(LineConditions, OversizedVoiceAndFirmwareAreRefused) {
     const auto [voice, voiceMemory] = run({"--product", "74", "--firmware", "88"},
                                           {"voice", "upload", "2", path("long.wav"), "--tick-ms", "5"});
     EXPECT_EQ(voice.exitCode, 3);
-    EXPECT_TRUE(voice.err.contains("255 blokk (65280")) << qPrintable(voice.err);
+    EXPECT_TRUE(voice.err.contains("255 blocks (65280")) << qPrintable(voice.err);
 
     const QString store = path("firmware");
     ASSERT_TRUE(QDir().mkpath(store));
@@ -173,7 +173,7 @@ TEST_F(LineConditions, OversizedVoiceAndFirmwareAreRefused) {
     const auto [fw, fwMemory] = run({"--product", "74", "--firmware", "88"},
                                     {"firmware", "download", "--no-voice-menu", "--tick-ms", "5"});
     EXPECT_EQ(fw.exitCode, 3);
-    EXPECT_TRUE(fw.err.contains("256 blokk (65536")) << qPrintable(fw.err);
+    EXPECT_TRUE(fw.err.contains("256 blocks (65536")) << qPrintable(fw.err);
     EXPECT_EQ(fwMemory.mid(0x3E00 * 256, 256), QByteArray(256, char(0xFF))); // nothing was sent
 }
 
