@@ -93,7 +93,8 @@ public:
     void finish(int code);
     // finish() with the reason to say.
     void fail(int code, const QString& reason);
-    QString failure; // the reason said when a run ends with a code other than Ok
+    // The reason said when a run ends with a code other than Ok.
+    QString failure = cliText("msgCliNoAnswer", QStringLiteral("nem jött válasz a modultól"));
 
     // keepAlive() restarts the time-out, pauseWatchdog() stops it, expire() lets it pass at once (at
     // the next turn of the event loop).
