@@ -14,6 +14,7 @@
 #include "cli/Cli.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"
+#include "i18n/Localisation.h"
 #include "module/config/ConfigDiff.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/Encodings.h"
@@ -135,11 +136,25 @@ int diff(const Options& opt) {
     if (!error.isEmpty()) return fail(kDiffTrouble, error);
     const QByteArray bytesB = readWhole(a.plain[1], &error);
     if (!error.isEmpty()) return fail(kDiffTrouble, error);
+    // The lines name pages and captions in this run's language: they come from a window model of their
+    // own that takes the language table before the two files are opened, so the table touches no value
+    // of theirs. The JSON keeps the design captions scripts may match.
+    ModuleData captions;
+    captions.productCode = product;
+    captions.firmwareVersion = firmware;
+    if (!a.json) {
+        i18n::applyTableToLiveModels(language());
+        i18n::propagateTexts({}, {}, {}); // the pages that repeat input 1's captions take them too
+    }
     const auto fa = openForCompare(a.plain[0], product, firmware, &error);
     if (!fa) return fail(kDiffTrouble, error);
     const auto fb = openForCompare(a.plain[1], product, firmware, &error);
     if (!fb) return fail(kDiffTrouble, error);
-    const QList<SettingDifference> diffs = compareSettings(*fa, *fb, windowPlace);
+    const PlaceOf place =
+        a.json ? PlaceOf(windowPlace) : PlaceOf([&captions](const FormModel&, const QString& c) {
+            return windowPlace(captions.form, c);
+        });
+    const QList<SettingDifference> diffs = compareSettings(*fa, *fb, place);
     const QList<AreaDifference> areas = compareAreas(bytesA, bytesB, diffs);
     if (a.json) {
         QJsonArray list;

@@ -258,13 +258,21 @@ TEST_F(SafetyCli, DiffListsTheThreeChangedSettings) {
     EXPECT_EQ(same.exitCode, 0);
     EXPECT_TRUE(same.out.isEmpty());
 
-    const CliRun d = cli({"diff", a, b, "--product", "74"});
+    const CliRun d = cli({"--lang", "0", "diff", a, b, "--product", "74"});
     EXPECT_EQ(d.exitCode, 1) << d.err.toStdString();
     const QStringList lines = QString::fromUtf8(d.out).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << d.out.toStdString();
     EXPECT_TRUE(lines.contains("Egyéb / Csöngetési idő [mp.] (SpinEdit4): 30 -> 45")) << d.out.toStdString();
     EXPECT_TRUE(lines.contains("Bemenet 2. / SMS szöveg (riasztas2): \"2 bemenet riasztas\" -> \"Garázs\""))
         << d.out.toStdString();
+    // Pages and captions speak the run's language; the values stay as the files hold them.
+    const CliRun german = cli({"--lang", "2", "diff", a, b, "--product", "74"});
+    EXPECT_EQ(german.exitCode, 1);
+    EXPECT_TRUE(german.out.contains("Sonstiges / Klingeldauer [s] (SpinEdit4): 30 -> 45\n"))
+        << german.out.toStdString();
+    EXPECT_TRUE(
+        german.out.contains("Eingang 2 / SMS-Text (riasztas2): \"2 bemenet riasztas\" -> \"Garázs\"\n"))
+        << german.out.toStdString();
 
     const CliRun j = cli({"diff", a, b, "--product", "74", "--json"});
     EXPECT_EQ(j.exitCode, 1);
@@ -275,7 +283,7 @@ TEST_F(SafetyCli, DiffListsTheThreeChangedSettings) {
         if (v["name"] == "ComboBox12") combo = v.toObject();
     EXPECT_EQ(combo["a"].toInt(), 2);
     EXPECT_EQ(combo["b"].toInt(), 4);
-    EXPECT_FALSE(combo["page"].toString().isEmpty());
+    EXPECT_EQ(combo["page"].toString(), "Egyéb"); // the design caption, whatever the run's language
 }
 
 TEST_F(SafetyCli, ArchiveListsEntriesOfOneOrEveryCustomer) {
