@@ -56,6 +56,8 @@ std::unique_ptr<SettingsStore> openSettings(const Options& opt);
 
 // Product codes of the known products (72 KT-LIN ... 76 Tarmigo).
 constexpr int kFirstProduct = 72, kLastProduct = 76;
+// A configuration file does not record its product: without --product it is taken as a KT-LIN's.
+constexpr int kDefaultProduct = 72;
 // A --product value: "" when it is 72 to 76 (stored in *code).
 QString checkProductCode(const QString& text, int* code);
 // A configuration file to read: it exists and is a whole configuration (its size says so).
@@ -67,6 +69,9 @@ QString checkOutputPath(const QString& path);
 QString checkVoiceFile(const QString& path);
 // The sound format voice files take, as README and the refusals name it.
 inline constexpr const char* kVoiceFormatText = "PCM WAV, 8000 Hz, 8 bit, mono";
+
+// Prints `reason` as a line on stderr and returns `code`: the last line of a failing command.
+int fail(int code, const QString& reason);
 
 // Calls `handler` (on the event loop of `context`) on SIGINT or SIGTERM, once per signal.
 void onInterrupt(QObject* context, std::function<void()> handler);

@@ -94,11 +94,6 @@ QJsonValue controlValue(const FormModel& form, const Control& c) {
     }
 }
 
-int fail(int code, const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return code;
-}
-
 int show(const Options& opt) {
     const FileArgs a = parseFileArgs(opt.args);
     if (!a.error.isEmpty() || a.files.size() != 1)

@@ -28,11 +28,6 @@ namespace kt::cli {
 
 namespace {
 
-int fail(int code, const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return code;
-}
-
 // A secret given as "-" is read from the first line of stdin.
 QString secret(const QString& arg) {
     if (arg != QLatin1String("-")) return arg;

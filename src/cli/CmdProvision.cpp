@@ -44,14 +44,6 @@ namespace kt::cli {
 
 namespace {
 
-int fail(int code, const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return code;
-}
-
-// Without --product the template is taken as a KT-LIN's, as `set` and `diff` take files.
-constexpr int kDefaultProduct = 72;
-
 QString usageText() {
     return cliText("msgProvUsage", QStringLiteral("használat: provision --template T.dat --sites SITES.csv "
                                                   "[--ports DEV,...] [--verify] [--report REPORT.csv] "

@@ -38,13 +38,7 @@ namespace kt::cli {
 
 namespace {
 
-int fail(int code, const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return code;
-}
-
-// Decoding without --product / --firmware: a KT-LIN with firmware 8.8.
-constexpr int kDefaultProduct = 72;
+// Decoding without --firmware: firmware 8.8.
 constexpr int kDefaultFirmware = 88;
 
 struct SafetyArgs {

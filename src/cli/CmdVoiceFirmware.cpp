@@ -42,11 +42,6 @@ public:
     bool recording(int) const override { return false; }
 };
 
-int fail(int code, const QString& why) {
-    std::fprintf(stderr, "%s\n", qPrintable(why));
-    return code;
-}
-
 // Runs the session from `start` until `done` holds. False when nothing moved for the time-out or an
 // interrupt came (`interrupted` tells which).
 bool runUntil(ModuleSession& s, bool& interrupted, const std::function<bool()>& done,

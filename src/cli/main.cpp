@@ -24,6 +24,11 @@ const QList<Command>& commands() {
     return registry();
 }
 
+int fail(int code, const QString& reason) {
+    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    return code;
+}
+
 QString helpLine(const Command& cmd) {
     return cmd.aboutKey ? cmd.synopsis + "  " + cliText(*cmd.aboutKey, cmd.about) : cmd.synopsis;
 }
