@@ -33,8 +33,10 @@ function(kt_add_core_library name)
 endfunction()
 
 # kt_add_gtest(NAME [GUI] SOURCES... DEPS ... LABELS ...): one GoogleTest executable registered with CTest.
+# SIM_CLI: an end-to-end test that runs ktsetuper-cli against ktsim (both paths compiled in, both built
+# first, the tests' support headers on the include path).
 function(kt_add_gtest name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;SIM_CLI" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE kt_test_support_gui)
@@ -42,6 +44,12 @@ function(kt_add_gtest name)
     target_link_libraries(${name} PRIVATE kt_test_support)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  if(A_SIM_CLI)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE KT_SIM_PATH="$<TARGET_FILE:ktsim>"
+      KT_CLI_PATH="$<TARGET_FILE:ktsetuper-cli>")
+    add_dependencies(${name} ktsim ktsetuper-cli)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${A_LABELS}")
   if("sanitize" IN_LIST A_LABELS)

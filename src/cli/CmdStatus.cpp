@@ -4,7 +4,6 @@
 //                      with --at the GSM chip is passed through and the lines of stdin are sent to it
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
-#include "i18n/TextTable.h"
 #include "module/config/Encodings.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
@@ -23,27 +22,14 @@ namespace {
 
 constexpr int kMonitorOffWaitMs = 3000;
 
-// A message table text given in Hungarian, in this run's language (English where that language has no
-// text for it; the Hungarian text where it is not a message table text).
-QString inLanguage(const QString& hungarian) {
-    QString key;
-    for (const i18n::TextEntry& e : i18n::textTable(QStringLiteral("0")))
-        if (e.kind == i18n::EntryKind::Message && e.text == hungarian) key = e.control;
-    if (key.isEmpty()) return hungarian;
-    for (const QString& code : {language(), QStringLiteral("1")})
-        for (const i18n::TextEntry& e : i18n::textTable(code))
-            if (e.kind == i18n::EntryKind::Message && e.control == key && !e.text.isEmpty()) return e.text;
-    return hungarian;
-}
-
 QJsonObject statusJson(const Engine& e) {
     const StatusFields s = decodeStatusRecord(std::span(e.statusBuffer).first<16>());
     return QJsonObject{
         {"inputs", QJsonArray{s.inputs[0], s.inputs[1], s.inputs[2], s.inputs[3]}},
         {"network", s.network},
-        {"networkText", inLanguage(statusNetworkText(s.network))},
+        {"networkText", statusNetworkText(s.network, cliText)},
         {"gsmState", s.gsmState},
-        {"gsmStateText", inLanguage(statusGsmStateText(s.gsmState))},
+        {"gsmStateText", statusGsmStateText(s.gsmState, cliText)},
         {"signal", s.signal},
         {"temperature", s.temperature},
         {"gsmTime", s.gsmTime},

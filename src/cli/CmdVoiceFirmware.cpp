@@ -69,6 +69,19 @@ bool runUntil(ModuleSession& s, bool& interrupted, const std::function<bool()>& 
     return r == Ok && done();
 }
 
+// The end of an upload: no answer, or the engine's reason, as the last line; else Ok.
+int uploadEnd(const QString& what, bool done, const std::optional<std::pair<bool, QString>>& outcome) {
+    if (!done || !outcome)
+        return fail(
+            NoModule,
+            cliText("msgCliCommandNoAnswer", QStringLiteral("%1: nem jött válasz a modultól")).arg(what));
+    if (!outcome->first)
+        return fail(
+            NoModule,
+            cliText("msgCliCommandFailed", QStringLiteral("%1 sikertelen: %2")).arg(what, outcome->second));
+    return Ok;
+}
+
 int parseTick(QStringList& args, int* tickMs) {
     const qsizetype i = args.indexOf("--tick-ms");
     if (i < 0) return 0;
@@ -132,13 +145,7 @@ int voice(const Options& opt) {
                             QStringLiteral("a hangfeltöltést %1 blokk után megszakítás állította le"))
                         .arg(s.engine().voice.blocksAcknowledged));
     }
-    if (!done || !outcome)
-        return fail(NoModule,
-                    cliText("msgCliCommandNoAnswer", QStringLiteral("%1: nem jött válasz a modultól"))
-                        .arg("voice upload"));
-    if (!outcome->first)
-        return fail(NoModule, cliText("msgCliCommandFailed", QStringLiteral("%1 sikertelen: %2"))
-                                  .arg("voice upload", outcome->second));
+    if (const int rc = uploadEnd("voice upload", done, outcome)) return rc;
     std::fprintf(stderr, "%s\n",
                  qPrintable(cliText("msgCliBlocksAcked", QStringLiteral("voice upload: %1 blokk nyugtázva"))
                                 .arg(s.engine().voice.blocksAcknowledged)));
@@ -262,13 +269,7 @@ int firmware(const Options& opt) {
                 .arg(phase, QString::number(window.form().value("ProgressBar1")),
                      QString::number(window.form().control("ProgressBar1").max)));
     }
-    if (!done || !outcome)
-        return fail(NoModule,
-                    cliText("msgCliCommandNoAnswer", QStringLiteral("%1: nem jött válasz a modultól"))
-                        .arg("firmware download"));
-    if (!outcome->first)
-        return fail(NoModule, cliText("msgCliCommandFailed", QStringLiteral("%1 sikertelen: %2"))
-                                  .arg("firmware download", outcome->second));
+    if (const int rc = uploadEnd("firmware download", done, outcome)) return rc;
     std::fprintf(stderr, "%s\n",
                  qPrintable(cliText("msgCliFirmwareDone", QStringLiteral("firmware download: kész"))));
     return Ok;
