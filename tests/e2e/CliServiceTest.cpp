@@ -259,10 +259,14 @@ TEST_F(CliService, ReadAndLogInEnglishAndGermanShowNoHungarian) {
         }
         return parts;
     };
-    static const QRegularExpression hungarianLetter(QStringLiteral("[áíóőúűÁÍÓŐÚŰ]"));
+    // The letters of Hungarian words: in a German run ö and ü are German letters.
+    static const QRegularExpression hungarianInEnglish(QStringLiteral("[áéíóöőúüűÁÉÍÓÖŐÚÜŰ]"));
+    static const QRegularExpression hungarianInGerman(QStringLiteral("[áéíóőúűÁÉÍÓŐÚŰ]"));
     for (const char* code : {"1", "2"}) {
         SCOPED_TRACE(std::string("--lang ") + code);
         lang = code;
+        const QRegularExpression& hungarianLetter =
+            code == std::string("2") ? hungarianInGerman : hungarianInEnglish;
         const QSet<QString> parts = hungarianParts(code);
         ASSERT_TRUE(parts.contains("GSM feljelentkezve")) << "the tables did not load";
         QString shown; // everything the runs print or write

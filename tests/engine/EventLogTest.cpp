@@ -248,6 +248,15 @@ TEST_F(EventLog, MonitorModeOnPassesTextAndOffLeavesPassThrough) {
     e.waitTicks = 0;
     e.adasTimer();
     EXPECT_TRUE(sameBytes(port.written.last(), buildFrame(0x00, 0xFB, 0x00, 0x00)));
+    // Only [0xAB, 0xAC] confirms monitor off: the answer of another command (a status byte, the clock's
+    // confirmation, a frame ending in 0xAC) leaves the module in pass-through, and no leave frame goes.
+    for (const QByteArray& other : {buildFrame(0xAB, 0x02, 0x00, 0x15), buildFrame(0xAB, 0xAA, 0x00, 0x00),
+                                    buildFrame(0x00, 0xAC, 0x00, 0x00)}) {
+        const auto sent = port.written.size();
+        port.inject(other);
+        EXPECT_EQ(e.currentCommand, 81) << other.toHex().toStdString();
+        EXPECT_EQ(port.written.size(), sent) << other.toHex().toStdString();
+    }
     port.inject(buildFrame(0xAB, 0xAC, 0, 0));
     EXPECT_EQ(e.currentCommand, 0);
     EXPECT_TRUE(sameBytes(port.written.last(), buildFrame(0x02, 0x02, 0x00, 0x00)));

@@ -17,6 +17,7 @@
 #include "support/LineClock.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -182,13 +183,17 @@ INSTANTIATE_TEST_SUITE_P(Engine, PcCode,
                                            PcCodeCase{"none stored", "", "", "NEW", true},
                                            PcCodeCase{"one wrong", "SECRET99", "SECRET98", "X", false}));
 
+// The list is module pages 0x3600, 0x3610 ... 0x39F0 (64 pages of 16 entries); row 1000 is entry 16 * 62
+// + 7, at page 0x39E0, byte 0x70 (memory 0x39E070). Both directions cover the whole range.
 TEST_F(Maintenance, OwnListTravelsAsThirteenCharactersAndATerminator) {
     FormModel& f = form();
     f.setCell("StringGrid4", 1, 1, "+3630123456789012345"); // 20 characters
     f.setCell("StringGrid4", 2, 1, "+36209876543");
     f.setCell("StringGrid4", 17, 1, "06301112222");
+    f.setCell("StringGrid4", 1000, 1, "+36701000000");
     m.firmwareVersion = 88;
     setOwnMemoryRights(m, 1, 0x05); // OUT1 and OUT3: travels beside the number
+    const qsizetype sentBefore = port.written.size();
     startOwnListWrite(e);
     ASSERT_TRUE(runUntilFinished(116));
     const int base = imageOffsetOfPage(0x3600, PageArea::Memory);
@@ -196,16 +201,39 @@ TEST_F(Maintenance, OwnListTravelsAsThirteenCharactersAndATerminator) {
     EXPECT_EQ(std::uint8_t(module.memory()[base + 14]), 0x05) << "the control rights are kept";
     EXPECT_EQ(std::uint8_t(module.memory()[base + 32]), 0xFF) << "an empty entry is one 0xFF";
     EXPECT_EQ(module.memory().mid(imageOffsetOfPage(0x3610, PageArea::Memory), 11), "06301112222");
+    EXPECT_EQ(module.memory().mid(0x39E070, 13), QByteArray("+36701000000") + char(0xFF)) << "row 1000";
+    // The block frames [sum, 0xF6, page high, page low] of the write: pages 0x3600 to 0x39F0.
+    QList<int> pagesWritten;
+    for (const QByteArray& w : port.written.mid(sentBefore))
+        if (w.size() == 262 && std::uint8_t(w[1]) == 0xF6)
+            pagesWritten << (std::uint8_t(w[2]) << 8 | std::uint8_t(w[3]));
+    ASSERT_FALSE(pagesWritten.isEmpty());
+    EXPECT_EQ(pagesWritten.first(), 0x3600);
+    EXPECT_EQ(pagesWritten.last(), 0x39F0);
+    EXPECT_EQ(QSet<int>(pagesWritten.begin(), pagesWritten.end()).size(), 64);
 
     for (int r = 1; r < f.rowCount("StringGrid4"); ++r)
         f.setCell("StringGrid4", r, 1, QString());
+    // A number the module holds in the last row, put there by hand.
+    module.memory().replace(0x39E070, 12, QByteArray("06709999999") + char(0xFF));
+    const qsizetype readBefore = port.written.size();
     startOwnListRead(e);
     ASSERT_TRUE(runUntilFinished(115));
     EXPECT_EQ(f.cell("StringGrid4", 1, 1), "+363012345678");
     EXPECT_EQ(f.cell("StringGrid4", 2, 1), "+36209876543");
     EXPECT_EQ(f.cell("StringGrid4", 17, 1), "06301112222");
     EXPECT_EQ(f.cell("StringGrid4", 3, 1), "");
+    EXPECT_EQ(f.cell("StringGrid4", 1000, 1), "06709999999");
     EXPECT_FALSE(f.visible("ProgressBar2"));
+    // The page reads [0x00, 0xF7, page low, page high]: pages 0x3600 to 0x39F0.
+    QList<int> pagesRead;
+    for (const QByteArray& w : port.written.mid(readBefore))
+        if (w.size() == 6 && std::uint8_t(w[1]) == 0xF7)
+            pagesRead << (std::uint8_t(w[3]) << 8 | std::uint8_t(w[2]));
+    ASSERT_FALSE(pagesRead.isEmpty());
+    EXPECT_EQ(pagesRead.first(), 0x3600);
+    EXPECT_EQ(pagesRead.last(), 0x39F0);
+    EXPECT_EQ(QSet<int>(pagesRead.begin(), pagesRead.end()).size(), 64);
 }
 
 TEST_F(Maintenance, GsmInformationAndImeiFields) {

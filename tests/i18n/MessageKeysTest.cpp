@@ -81,6 +81,17 @@ TEST(MessageKeys, SourcesReadEveryListedKeyAndNoOther) {
         EXPECT_EQ(named.value(QString::fromLatin1(k)), 0) << "key listed as unused is read: " << k;
 }
 
+// The placeholders (%1 .. %9) a text holds, each once, in order.
+QStringList placeholdersOf(const QString& text) {
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    QStringList out;
+    for (const auto& m : placeholder.globalMatch(text))
+        out.append(m.captured());
+    out.sort();
+    out.removeDuplicates();
+    return out;
+}
+
 TEST(MessageKeys, OwnTextsExistInEveryLanguage) {
     for (int code = 0; code < kLanguageCount; ++code) {
         SCOPED_TRACE(code);
@@ -89,10 +100,22 @@ TEST(MessageKeys, OwnTextsExistInEveryLanguage) {
             const QString key = QString::fromLatin1(k);
             EXPECT_TRUE(messages.contains(key)) << k;
             EXPECT_FALSE(messages.value(key).isEmpty()) << k;
-            // The placeholders of the Hungarian text survive translation.
-            EXPECT_EQ(messages.value(key).contains(QLatin1String("%1")),
-                      messagesOf("0").value(key).contains(QLatin1String("%1")))
-                << k;
+        }
+    }
+}
+
+// Every placeholder of every Hungarian message is in each table's text of it, and no other: a
+// translation without its %2 would drop the value the user needs (the row name to fix). An empty
+// text is shown in English and is checked there.
+TEST(MessageKeys, EveryMessageKeepsThePlaceholdersOfTheHungarianInEveryTable) {
+    const QHash<QString, QString> hungarian = messagesOf("0");
+    ASSERT_TRUE(placeholdersOf(hungarian.value("msgAtRowName")).contains("%2")) << "tables not loaded";
+    for (int code = 1; code < kLanguageCount; ++code) {
+        const QHash<QString, QString> messages = messagesOf(QString::number(code));
+        for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+            if (it.value().isEmpty() || !hungarian.contains(it.key())) continue;
+            EXPECT_EQ(placeholdersOf(it.value()), placeholdersOf(hungarian.value(it.key())))
+                << "language " << code << ", " << it.key().toStdString() << ": " << it.value().toStdString();
         }
     }
 }

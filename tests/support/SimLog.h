@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace kt::test {
 
@@ -17,18 +18,31 @@ struct SimUnit {
     int baud = 0;
 };
 
+// A log that is missing, empty or unreadable fails the test that reads it: an empty list would let "nothing
+// was sent" pass when nothing was logged. A test that shows that a run sent nothing first lets the
+// module log something (an identification), then compares what follows.
 class SimLog {
 public:
     explicit SimLog(const QString& path) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return;
-        for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!f.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "ktsim's traffic log is missing: " << path.toStdString();
+            return;
+        }
+        QList<QByteArray> lines = f.readAll().split('\n');
+        lines.removeLast(); // empty, or a line ktsim is still writing
+        for (const QByteArray& line : lines) {
             if (line.isEmpty()) continue;
             const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (!o.contains("kind") || !o.contains("hex")) {
+                ADD_FAILURE() << "not a line of ktsim's traffic log: " << line.toStdString();
+                continue;
+            }
             units.append({o.value("kind").toString(),
                           QByteArray::fromHex(o.value("hex").toString().toLatin1()),
                           o.value("baud").toInt()});
         }
+        if (units.isEmpty()) ADD_FAILURE() << "ktsim's traffic log is empty: " << path.toStdString();
     }
     QList<SimUnit> units;
 

@@ -1,11 +1,15 @@
 // End to end: ktsetuper-cli refuses bad input before it opens a port, ends every GSM function on the
 // chip's refusal, its time-out or an interrupt (leaving pass-through), reads and writes a module that
 // speaks 4800 baud, and ktsim refuses option values that mean nothing.
+#include "support/ByteAssertions.h"
 #include "support/CliRunner.h"
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 #include "support/VoiceFiles.h"
 
+#include "link/Frame.h"
 #include "module/config/ConfigFiles.h"
+#include "module/engine/PageMap.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -22,8 +26,9 @@ protected:
     test::SimProcess sim;
     QString dev = QStringLiteral("/nonexistent/port"); // no module unless a test starts ktsim
 
+    // ktsim logs what reaches the module (sim.jsonl) and leaves its memory in memory.bin when stopped.
     void startSim(const QStringList& args) {
-        dev = sim.start(args);
+        dev = sim.start(args + QStringList{"--log", path("sim.jsonl"), "--dump", path("memory.bin")});
         ASSERT_FALSE(dev.isEmpty());
     }
     QStringList common(const QString& timeout) const {
@@ -42,6 +47,19 @@ protected:
         const test::CliRun v = cli({"version", "--tick-ms", "5"});
         EXPECT_EQ(v.exitCode, 0) << v.err.toStdString();
         EXPECT_EQ(v.out, "8.8\n");
+    }
+    // The module went back to its own GSM program: in ktsim's log the leave frame follows the last line
+    // that went to the chip. (An answered frame proves nothing: the module answers its own frames
+    // inside pass-through too.)
+    void expectLeftPassThrough() {
+        const test::SimLog log(path("sim.jsonl"));
+        qsizetype lastAt = -1;
+        for (qsizetype i = 0; i < log.units.size(); ++i)
+            if (log.units[i].kind != "frame") lastAt = i;
+        ASSERT_GE(lastAt, 0) << "no line reached the GSM chip";
+        EXPECT_GT(log.find("frame", leavePassThroughFrame(), lastAt), lastAt)
+            << "no leave frame after the chip's last line";
+        expectModuleAnswersFrames();
     }
 };
 
@@ -106,7 +124,7 @@ TEST_F(CliInputChecks, ChipRefusalEndsTheFunctionWithTheChipsAnswer) {
     const test::CliRun r = cli({"phonebook", "write", path("book.csv"), "--tick-ms", "5"}, "30");
     EXPECT_EQ(r.exitCode, 4);
     EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip refused: +CME ERROR: 20")) << r.err.toStdString();
-    expectModuleAnswersFrames();
+    expectLeftPassThrough();
 }
 
 TEST_F(CliInputChecks, ARepeatedRefusalStillEndsAtTheTimeout) {
@@ -116,7 +134,7 @@ TEST_F(CliInputChecks, ARepeatedRefusalStillEndsAtTheTimeout) {
     const test::CliRun r = cli({"sms-centre", "+36209300099", "--tick-ms", "5"}, "2");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip did not answer within 2 s")) << r.err.toStdString();
-    expectModuleAnswersFrames();
+    expectLeftPassThrough();
 }
 
 TEST_F(CliInputChecks, InterruptEndsCleanly) {
@@ -125,7 +143,7 @@ TEST_F(CliInputChecks, InterruptEndsCleanly) {
     const test::CliRun gsm = interrupted({"imei", "--tick-ms", "5"}, "GSM");
     EXPECT_EQ(gsm.exitCode, 2) << gsm.err.toStdString();
     EXPECT_TRUE(gsm.err.trimmed().endsWith("stopped by an interrupt")) << gsm.err.toStdString();
-    expectModuleAnswersFrames();
+    expectLeftPassThrough();
 
     // A running read stops, says where it stopped and saves nothing.
     const test::CliRun read = interrupted({"read", path("part.dat")}, "\r");
@@ -141,7 +159,7 @@ TEST_F(CliInputChecks, MonitorWithAtShowsTheChipsLines) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("AT+CSQ")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("+CSQ: 21,0")) << r.out.toStdString();
-    expectModuleAnswersFrames();
+    expectLeftPassThrough();
 }
 
 TEST_F(CliInputChecks, AModuleAt4800IsReadAndWrittenAt4800) {
@@ -151,8 +169,28 @@ TEST_F(CliInputChecks, AModuleAt4800IsReadAndWrittenAt4800) {
     ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
     // The progress names the step that runs: the read fetches the Contact ID tables.
     EXPECT_FALSE(read.err.contains("Send all ContactID code")) << read.err.toStdString();
+    // Written to an erased module at 4800 baud, the configuration is in its memory: the basic block
+    // (apart from byte 75 and the firmware and product codes, which the module keeps for itself), the
+    // Contact ID table (pages 0x3400..0x347F) and the server blocks (pages 0x3500..0x3503).
+    startSim({"--product", "74", "--firmware", "88", "--baud", "4800", "--erased"});
     const test::CliRun write = cli({"write", path("slow.dat"), "--tick-ms", "20"}, "10");
     EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+    sim.stop();
+    const QByteArray sent = test::readFile(path("slow.dat"));
+    const QByteArray memory = test::readFile(path("memory.bin"));
+    ASSERT_EQ(sent.size(), kConfigFileSize);
+    ASSERT_GE(memory.size(), 0x350400);
+    const auto fileOffset = [](int address) {
+        return address < kConfigSection1 ? address : address + kConfigSection2;
+    };
+    for (int address = 0; address < 0x700; ++address)
+        if (address != 75 && address != 254 && address != 255)
+            ASSERT_EQ(std::uint8_t(memory[address]), std::uint8_t(sent[fileOffset(address)])) << address;
+    for (const auto& [from, to] : {std::pair{0x3400, 0x3480}, std::pair{0x3500, 0x3504}}) {
+        const int start = from * kPageSize, size = (to - from) * kPageSize;
+        EXPECT_TRUE(sameBytes(memory.mid(start, size), sent.mid(fileOffset(start), size)))
+            << std::hex << from;
+    }
 }
 
 TEST_F(CliInputChecks, IdentifyLeavesTheSettingsAsTheyAre) {

@@ -167,6 +167,9 @@ TEST_F(Safety, WriteWithABadSetTouchesNoModule) {
     test::SimProcess module;
     const QString dev = module.start(sim(72, 88, {"--log", log}));
     ASSERT_FALSE(dev.isEmpty());
+    // The log records a module that is talked to.
+    ASSERT_EQ(cli({"version", "--tick-ms", "5"}, dev).exitCode, 0);
+    const qsizetype logged = test::SimLog(log).units.size();
     for (const QString& bad : {QStringLiteral("SpinEdit4=999"), QStringLiteral("Nope=1")}) {
         const CliRun r = cli({"write", sent, "--set", bad, "--tick-ms", "5"}, dev);
         EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
@@ -174,11 +177,8 @@ TEST_F(Safety, WriteWithABadSetTouchesNoModule) {
         EXPECT_FALSE(r.err.contains("folyamatban")) << r.err.toStdString();
     }
     EXPECT_TRUE(archive().isEmpty());
-    // Nothing reached the module, not even the identification.
-    EXPECT_TRUE(test::SimLog(log).units.isEmpty());
-    // The log does record a module that is talked to.
-    ASSERT_EQ(cli({"version", "--tick-ms", "5"}, dev).exitCode, 0);
-    EXPECT_FALSE(test::SimLog(log).units.isEmpty());
+    // Nothing more reached the module, not even the identification.
+    EXPECT_EQ(test::SimLog(log).units.size(), logged);
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,7 +120,26 @@ class RoundTrip : public Transfer, public ::testing::WithParamInterface<RoundTri
 
 TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
     const auto [product, firmware] = GetParam();
-    const QString sent = carriedConfiguration(product, firmware);
+    // Values written by hand, and where the module keeps them: phone number 1 at memory 256 and, where
+    // the server blocks travel, the first alarm receiver's address at byte 0xB0 of page 0x3500. Each
+    // text ends with 0xFF.
+    struct HandValue {
+        const char* name;
+        const char* value;
+        int address;
+    };
+    QList<HandValue> hand{{"MaskEdit1", "+36201234567", 256}};
+    if (firmware >= 73 || product == 74) hand.append({"IPCIM1", "10.20.30.40", 0x3500B0});
+    QStringList assignments;
+    for (const HandValue& h : hand)
+        assignments << QStringLiteral("%1=%2").arg(h.name, h.value);
+    const QString sent = file("sent.dat");
+    const QStringList productArgs{"--product", QString::number(product), "--firmware",
+                                  QString::number(firmware)};
+    ASSERT_EQ(test::runCli(QStringList{"set", carriedConfiguration(product, firmware)} + assignments +
+                           QStringList{"-o", sent} + productArgs)
+                  .exitCode,
+              0);
     const QString back = file("back.dat");
     const QString dump = file("memory.bin");
     {
@@ -133,6 +154,17 @@ TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
         EXPECT_TRUE(r.err.contains("Összes adat kiolvasása sikeres!"));
     }
     expectModuleHolds(readFile(sent), readFile(back), readFile(dump), product, firmware);
+    const QJsonObject shown =
+        QJsonDocument::fromJson(test::runCli(QStringList{"show", back} + productArgs).out.toUtf8())
+            .object()
+            .value("controls")
+            .toObject();
+    for (const HandValue& h : hand) {
+        const QByteArray bytes = QByteArray(h.value) + char(0xFF);
+        EXPECT_TRUE(sameBytes(readFile(dump).mid(h.address, bytes.size()), bytes)) << h.name;
+        EXPECT_TRUE(sameBytes(readFile(back).mid(fileOffset(h.address), bytes.size()), bytes)) << h.name;
+        EXPECT_EQ(shown.value(h.name).toString(), h.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, RoundTrip,
