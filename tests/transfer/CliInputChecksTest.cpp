@@ -48,17 +48,19 @@ protected:
         EXPECT_EQ(v.exitCode, 0) << v.err.toStdString();
         EXPECT_EQ(v.out, "8.8\n");
     }
-    // The module went back to its own GSM program: in ktsim's log the leave frame follows the last line
-    // that went to the chip. (An answered frame proves nothing: the module answers its own frames
-    // inside pass-through too.)
+    // The module went back to its own GSM program: in ktsim's log the leave frame follows the stop of
+    // the GSM program [00 FD ..] that started pass-through and every line that went to the chip. (An
+    // answered frame proves nothing: the module answers its own frames inside pass-through too.)
     void expectLeftPassThrough() {
         const test::SimLog log(path("sim.jsonl"));
-        qsizetype lastAt = -1;
-        for (qsizetype i = 0; i < log.units.size(); ++i)
-            if (log.units[i].kind != "frame") lastAt = i;
-        ASSERT_GE(lastAt, 0) << "no line reached the GSM chip";
-        EXPECT_GT(log.find("frame", leavePassThroughFrame(), lastAt), lastAt)
-            << "no leave frame after the chip's last line";
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < log.units.size(); ++i) {
+            const test::SimUnit& u = log.units[i];
+            if (u.kind != "frame" || (u.bytes.size() == 6 && std::uint8_t(u.bytes[1]) == 0xFD)) last = i;
+        }
+        ASSERT_GE(last, 0) << "pass-through was never started";
+        EXPECT_GT(log.find("frame", buildFrame(0x02, 0x02, 0x00, 0x00), last), last)
+            << "no leave frame after pass-through";
         expectModuleAnswersFrames();
     }
 };
@@ -183,9 +185,10 @@ TEST_F(CliInputChecks, AModuleAt4800IsReadAndWrittenAt4800) {
     const auto fileOffset = [](int address) {
         return address < kConfigSection1 ? address : address + kConfigSection2;
     };
-    for (int address = 0; address < 0x700; ++address)
-        if (address != 75 && address != 254 && address != 255)
-            ASSERT_EQ(std::uint8_t(memory[address]), std::uint8_t(sent[fileOffset(address)])) << address;
+    for (int address = 0; address < 0x700; ++address) {
+        if (address == 75 || address == 254 || address == 255) continue;
+        ASSERT_EQ(std::uint8_t(memory[address]), std::uint8_t(sent[fileOffset(address)])) << address;
+    }
     for (const auto& [from, to] : {std::pair{0x3400, 0x3480}, std::pair{0x3500, 0x3504}}) {
         const int start = from * kPageSize, size = (to - from) * kPageSize;
         EXPECT_TRUE(sameBytes(memory.mid(start, size), sent.mid(fileOffset(start), size)))

@@ -78,7 +78,8 @@ protected:
                (firmware < 73 && address >= 384 && address < 400);
     }
     // An erased module after a write of `sent` and a read into `back`: its memory and the read-back
-    // hold what was sent, apart from the bytes it keeps for itself.
+    // hold what was sent, apart from the bytes it keeps for itself (and the pages a byte-wise read
+    // does not bring back).
     static void expectModuleHolds(const QByteArray& sent, const QByteArray& back, const QByteArray& memory,
                                   int product, int firmware) {
         ASSERT_EQ(sent.size(), kConfigFileSize);
@@ -101,6 +102,7 @@ protected:
             const int start = imageOffsetOfPage(from, PageArea::Memory), size = (to - from) * kPageSize;
             EXPECT_TRUE(sameBytes(memory.mid(start, size), sent.mid(fileOffset(start), size)))
                 << std::hex << from;
+            if (firmware < 73) continue; // a byte-wise read brings back the first 1024 bytes only
             EXPECT_TRUE(sameBytes(back.mid(fileOffset(start), size), sent.mid(fileOffset(start), size)))
                 << std::hex << from;
         }
@@ -122,14 +124,15 @@ TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
     const auto [product, firmware] = GetParam();
     // Values written by hand, and where the module keeps them: phone number 1 at memory 256 and, where
     // the server blocks travel, the first alarm receiver's address at byte 0xB0 of page 0x3500. Each
-    // text ends with 0xFF.
+    // text ends with 0xFF. A byte-wise read (firmware below 7.3) brings back the first 1024 bytes only.
     struct HandValue {
         const char* name;
         const char* value;
         int address;
+        bool readBack;
     };
-    QList<HandValue> hand{{"MaskEdit1", "+36201234567", 256}};
-    if (firmware >= 73 || product == 74) hand.append({"IPCIM1", "10.20.30.40", 0x3500B0});
+    QList<HandValue> hand{{"MaskEdit1", "+36201234567", 256, true}};
+    if (firmware >= 73 || product == 74) hand.append({"IPCIM1", "10.20.30.40", 0x3500B0, firmware >= 73});
     QStringList assignments;
     for (const HandValue& h : hand)
         assignments << QStringLiteral("%1=%2").arg(h.name, h.value);
@@ -162,6 +165,7 @@ TEST_P(RoundTrip, WrittenConfigurationReadsBackIdentical) {
     for (const HandValue& h : hand) {
         const QByteArray bytes = QByteArray(h.value) + char(0xFF);
         EXPECT_TRUE(sameBytes(readFile(dump).mid(h.address, bytes.size()), bytes)) << h.name;
+        if (!h.readBack) continue;
         EXPECT_TRUE(sameBytes(readFile(back).mid(fileOffset(h.address), bytes.size()), bytes)) << h.name;
         EXPECT_EQ(shown.value(h.name).toString(), h.value);
     }
