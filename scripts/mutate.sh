@@ -66,6 +66,12 @@ fault sim-late-never-late '' 'if (!behind && chance(m_options.line.lateProbabili
 # ktsim's traffic log stays empty: "nothing reached the module" must not pass on an empty log.
 fault sim-log-empty '' "file->write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\\n');" '(void)o;' \
     'Safety\.WriteWithABadSet|CliService\.Monitor|MaintenanceCli\.Gsm|CliInputChecks\.ChipRefusal'
+# The server pages after the first never written: the 4800-baud write and the round trips compare memory.
+fault server-pages-dropped '' 'kServerWritePages = 5;   // pages' 'kServerWritePages = 1;   // pages' \
+    'CliInputChecks\.AModuleAt4800|RoundTrip'
+# An English text left with a Hungarian word whose only accent is é (the read's last line).
+fault english-text-with-hungarian-word '' 'msgReadAllDone = Successful readout!' \
+    'msgReadAllDone = Successful readout, kész!' 'CliService\.ReadAndLog'
 # --- end of the list -------------------------------------------------------------------------------
 
 # Changes the fault's place in FILE (MODE write) or only counts the places (MODE count); prints the count.
