@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Puts known faults back into the code one at a time, rebuilds, runs the tests that should catch each,
 # and reverts: a fault that no test catches is a hole in the tests. A tool to run by hand on a clean,
-# green tree (it is not part of .ci/run); a whole run takes about half an hour on two cores.
+# green tree (it is not part of .ci/run); each fault takes about five minutes on two cores.
 #
 #   bash scripts/mutate.sh             every fault of the list
 #   bash scripts/mutate.sh NAME...     the named faults

@@ -111,6 +111,9 @@ TEST(ImageTables, ServerBlocks) {
     EXPECT_EQ(m.byte(b2 + 0x90), 0xFF);
     EXPECT_EQ(m.byte(b3 + 0xA0), 0xFF);
     EXPECT_EQ(bytesAt(m.imageBuffer, b1 + 0xF0, 5), (std::vector<std::uint8_t>{'9', '9', '9', '9', 0xFF}));
+    // The alarm receiver's address from byte 0xB0 of its block, ended by 0xFF.
+    const QByteArray receiver = QByteArray("monitor.example.hu") + char(0xFF);
+    EXPECT_EQ(m.imageBuffer.mid(b1 + 0xB0, receiver.size()), receiver);
 
     ModuleData d;
     d.imageBuffer = m.imageBuffer;
