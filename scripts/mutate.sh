@@ -72,6 +72,9 @@ fault server-pages-dropped '' 'kServerWritePages = 5;   // pages' 'kServerWriteP
 # An English text left with a Hungarian word whose only accent is é (the read's last line).
 fault english-text-with-hungarian-word '' 'msgReadAllDone = Successful readout!' \
     'msgReadAllDone = Successful readout, kész!' 'CliService\.ReadAndLog'
+# No leave frame when the stop of the GSM program was sent but not confirmed (time-out or interrupt in 20).
+fault cli-no-leave-before-stop-confirmed '' 'const bool leave = job.passThrough && !left;' \
+    'const bool leave = job.passThrough && !left && engine.currentCommand != 20;' 'CliInputChecks'
 # --- end of the list -------------------------------------------------------------------------------
 
 # Changes the fault's place in FILE (MODE write) or only counts the places (MODE count); prints the count.

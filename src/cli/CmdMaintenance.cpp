@@ -154,7 +154,10 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     const int r = s.run();
     progress.stop();
     engine.stopTimers();
-    const bool leave = job.passThrough && !left && engine.currentCommand != 20;
+    // Once the stop of the GSM program is on the line the module may be in pass-through, also when its
+    // confirmation never came (a time-out or an interrupt in command 20): leave it all the same. On a
+    // module that did not stop, the leave frame is only a status read it answers.
+    const bool leave = job.passThrough && !left;
     engine.currentCommand = 0;
     // The engine lets the port go soon after its last command (a test call, a test SMS): open it again
     // for the leave frame.

@@ -51,7 +51,7 @@ protected:
     // The module went back to its own GSM program: in ktsim's log the leave frame follows the stop of
     // the GSM program [00 FD ..] that started pass-through and every line that went to the chip. (An
     // answered frame proves nothing: the module answers its own frames inside pass-through too.)
-    void expectLeftPassThrough() {
+    void expectLeftPassThrough(bool thenAnswersFrames = true) {
         const test::SimLog log(path("sim.jsonl"));
         qsizetype last = -1;
         for (qsizetype i = 0; i < log.units.size(); ++i) {
@@ -61,7 +61,7 @@ protected:
         ASSERT_GE(last, 0) << "pass-through was never started";
         EXPECT_GT(log.find("frame", buildFrame(0x02, 0x02, 0x00, 0x00), last), last)
             << "no leave frame after pass-through";
-        expectModuleAnswersFrames();
+        if (thenAnswersFrames) expectModuleAnswersFrames();
     }
 };
 
@@ -137,6 +137,17 @@ TEST_F(CliInputChecks, ARepeatedRefusalStillEndsAtTheTimeout) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.trimmed().endsWith("the GSM chip did not answer within 2 s")) << r.err.toStdString();
     expectLeftPassThrough();
+}
+
+// The module took the stop of its GSM program, but its confirmation never came (its answers stop after
+// the identification): the time-out ends the function, and the leave frame still follows the stop.
+TEST_F(CliInputChecks, AStopWithoutConfirmationIsStillLeft) {
+    startSim({"--product", "74", "--firmware", "88", "--silent-after", "1"});
+    const test::CliRun r = cli({"imei", "--tick-ms", "5"}, "2");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.trimmed().endsWith("the module did not stop its GSM program (no answer for 2 s)"))
+        << r.err.toStdString();
+    expectLeftPassThrough(false);
 }
 
 TEST_F(CliInputChecks, InterruptEndsCleanly) {
