@@ -21,7 +21,6 @@
 # says "not found": update its texts.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 BUILD="${KT_BUILD_DIR:-build}"
 JOBS="${KT_MUTATE_JOBS:-2}"
 
@@ -43,14 +42,14 @@ fault receiver-ip-4-bytes-off '' 'm.imageBuffer, b + 0xB0' 'm.imageBuffer, b + 0
 fault cli-never-leaves-pass-through '' 'port.write(leavePassThroughFrame());' '(void)0;' \
     'CliInputChecks|MaintenanceCli'
 # provision --verify not passed to the port's process: the verify is silently skipped.
-# Test expected from branch i29 (provisioning with --verify against ktsim --store-fault): TEST NAME HERE.
+# Expected from branch i29: its test of provisioning with --verify against ktsim --store-fault joins TESTS.
 fault provision-verify-dropped '' 'if (m_args.verify) args << "--verify";' '' \
     'Provision'
 # Monitor off confirmed by any answer whose first byte is 0xAB (or whose second is 0xAC).
 fault monitor-off-any-answer 'void replyMonitorOff(' 'e.rx(0) == 0xAB && e.rx(1) == 0xAC' \
     'e.rx(0) == 0xAB || e.rx(1) == 0xAC' 'EventLog\.Monitor|Maintenance|LeavePaths|MaintenanceCli'
 # C1 control characters (0x80-0x9F) let into the AT lines to the GSM chip.
-# Test expected from branch i29 (C1 controls in every AT field): TEST NAME HERE.
+# Expected from branch i29: its test of C1 controls in every AT field joins TESTS.
 fault at-text-allows-c1 'AtTextProblem checkAtText(' ' || (c.unicode() >= 0x80 && c.unicode() < 0xA0)' '' \
     'AtText|Maintenance\.|MaintenanceCli|CliInputChecks'
 # The own-memory list read and written only up to page 0x38F0: its last 16 pages (rows 769-1000) dropped.
@@ -60,7 +59,7 @@ fault own-list-last-pages-dropped '' 'kOwnListEndPage = 0x3A00' 'kOwnListEndPage
 fault german-row-name-without-name '' 'msgAtRowName = Zeile %1, Name: %2' 'msgAtRowName = Zeile %1, Name:' \
     'MessageKeys|Localisation|TextTables'
 # ktsim's --late never makes an answer late: the late-line tests then test a clean line.
-# Test expected from branch i28 (lateness asserted from ktsim's log): TEST NAME HERE.
+# Expected from branch i28: its late-answer tests that assert lateness from ktsim's log join TESTS.
 fault sim-late-never-late '' 'if (!behind && chance(m_options.line.lateProbability)) {' \
     'if (!behind && chance(m_options.line.lateProbability) && false) {' 'LateReads|LineConditions'
 # ktsim's traffic log stays empty: "nothing reached the module" must not pass on an empty log.
