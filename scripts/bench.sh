@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 B="${KT_BUILD_DIR:-build}/bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-for b in bench_launch bench_config_file bench_module_window bench_voice_firmware; do
+for b in bench_launch bench_config_file bench_module_window bench_voice_firmware bench_sites_check; do
   echo "== $b"
   /usr/bin/time -f "peak memory: %M KiB" "$B/$b"
 done

@@ -42,16 +42,14 @@ fault receiver-ip-4-bytes-off '' 'm.imageBuffer, b + 0xB0' 'm.imageBuffer, b + 0
 fault cli-never-leaves-pass-through '' 'port.write(leavePassThroughFrame());' '(void)0;' \
     'CliInputChecks|MaintenanceCli'
 # provision --verify not passed to the port's process: the verify is silently skipped.
-# Expected from branch i29: its test of provisioning with --verify against ktsim --store-fault joins TESTS.
-fault provision-verify-dropped '' 'if (m_args.verify) args << "--verify";' '' \
-    'Provision'
+fault provision-verify-dropped '' 'if (a.verify) out << "--verify";' '' \
+    'Provision\.VerifyCatchesAModuleThatStoresSomethingElse|Provision'
 # Monitor off confirmed by any answer whose first byte is 0xAB (or whose second is 0xAC).
 fault monitor-off-any-answer 'void replyMonitorOff(' 'e.rx(0) == 0xAB && e.rx(1) == 0xAC' \
     'e.rx(0) == 0xAB || e.rx(1) == 0xAC' 'EventLog\.Monitor|Maintenance|LeavePaths|MaintenanceCli'
 # C1 control characters (0x80-0x9F) let into the AT lines to the GSM chip.
-# Expected from branch i29: its test of C1 controls in every AT field joins TESTS.
 fault at-text-allows-c1 'AtTextProblem checkAtText(' ' || (c.unicode() >= 0x80 && c.unicode() < 0xA0)' '' \
-    'AtText|Maintenance\.|MaintenanceCli|CliInputChecks'
+    'Maintenance\.C1ControlsAreRefusedInEveryAtField|AtText|Maintenance\.|MaintenanceCli|CliInputChecks'
 # The own-memory list read and written only up to page 0x38F0: its last 16 pages (rows 769-1000) dropped.
 fault own-list-last-pages-dropped '' 'kOwnListEndPage = 0x3A00' 'kOwnListEndPage = 0x3900' \
     'Maintenance\.|OwnList|MaintenanceCli|LateReads'

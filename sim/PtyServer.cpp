@@ -98,7 +98,7 @@ int PtyServer::lineBaud() const {
 void PtyServer::onReadable() {
     char buf[4096];
     const ssize_t n = ::read(m_master, buf, sizeof buf);
-    if (n <= 0) return;
+    if (n <= 0 || m_unplugged) return;
     const QByteArray reply = m_module.receive(QByteArray(buf, int(n)), lineBaud());
     m_quiet.start();
     if (replySink) {

@@ -37,6 +37,10 @@ public:
     void writeToLine(const QByteArray& bytes);
     // Closes the pseudo-terminal: the module vanishes from the program's side.
     void vanish();
+    // While unplugged, what arrives is read and dropped: no module is on the line (the line itself
+    // stays, as a workshop adapter does while its module is swapped).
+    void setUnplugged(bool unplugged) { m_unplugged = unplugged; }
+    bool unplugged() const { return m_unplugged; }
 
 private:
     void onReadable();
@@ -49,6 +53,7 @@ private:
     QString m_error;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_quiet; // a partial frame followed by silence is dropped
+    bool m_unplugged = false;
 };
 
 } // namespace kt::sim

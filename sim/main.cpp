@@ -2,6 +2,7 @@
 // and serves until stopped (SIGINT / SIGTERM / end of standard input is not watched).
 #include "EventLogOptions.h"
 #include "GsmOptions.h"
+#include "ModuleSwap.h"
 #include "PtyServer.h"
 #include "RealLine.h"
 #include "SeveralModules.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     parser.addOptions(kt::sim::eventLogOptions());
     parser.addOptions(kt::sim::gsmOptions());
     parser.addOption(kt::sim::trafficLogOption());
+    parser.addOptions(kt::sim::moduleSwapOptions());
     parser.process(app);
 
     if (parser.isSet(parentOpt)) ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -128,6 +130,11 @@ int main(int argc, char** argv) {
     }
     // Last: it wraps the write handlers the other sides leave in place.
     if (QString error; !kt::sim::setUpStoreFault(parser, module, &error)) {
+        std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    // After every side has set up the module's memory: the memory each swapped-in module starts from.
+    if (QString error; !kt::sim::setUpModuleSwap(parser, module, server, gsm, app, &error)) {
         std::fprintf(stderr, "ktsim: %s\n", qPrintable(error));
         return 1;
     }

@@ -151,4 +151,15 @@ void onInterrupt(QObject* context, std::function<void()> handler) {
     handlers.append({context, std::move(handler)});
 }
 
+QString whatTheModuleHolds(bool write) {
+    return write ? cliText("msgCliHalfConfiguration",
+                           QStringLiteral("a modulban fél konfiguráció van: írja újra"))
+                 : cliText("msgCliNothingSaved", QStringLiteral("a modul változatlan, fájl nem készült"));
+}
+
+QString stoppedAtText(bool write, int done, int total) {
+    return cliText("msgCliStoppedAt", QStringLiteral("itt állt le: %1/%2")).arg(done).arg(total) + ": " +
+           whatTheModuleHolds(write);
+}
+
 } // namespace kt::cli

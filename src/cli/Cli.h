@@ -70,6 +70,12 @@ QString checkVoiceFile(const QString& path);
 // The sound format voice files take, as README and the refusals name it.
 inline constexpr const char* kVoiceFormatText = "PCM WAV, 8000 Hz, 8 bit, mono";
 
+// The last line of a read or write that ended early: where it stopped (pages or blocks done of the
+// total) and what the module holds now ("stopped at 5/131: the module holds half a configuration: write
+// it again"); whatTheModuleHolds() is its second half alone.
+QString stoppedAtText(bool write, int done, int total);
+QString whatTheModuleHolds(bool write);
+
 // Prints `reason` as a line on stderr and returns `code`: the last line of a failing command.
 int fail(int code, const QString& reason);
 

@@ -34,7 +34,10 @@ int identify(const Options& opt) {
             ? shortPortName(port.deviceName())
             : QStringLiteral("%1 (%2)").arg(shortPortName(port.deviceName()), port.devicePath());
     QString reason;
-    if (!port.lastError().isEmpty())
+    if (port.heldElsewhere())
+        reason = cliText("msgCliPortTaken", QStringLiteral("a(z) %1 portot egy másik program tartja: %2"))
+                     .arg(shortPortName(port.deviceName()), port.lastError());
+    else if (!port.lastError().isEmpty())
         reason = cliText("msgCliDoctorHint",
                          QStringLiteral(
                              "%1 (a \"ktsetuper-cli doctor\" megmondja, mi az oka és hogyan javítható)"))

@@ -51,6 +51,8 @@ struct Job {
     bool passThrough = false;
     int waitAfterMs = 0; // time given to the chip after the last frame before pass-through is left
     std::function<int(Engine&, bool ok, const QString& text)> done; // exit code; prints the result
+    // The last line of a function that ended with another code than Ok; the engine's text when empty.
+    QString failure = {};
 };
 
 // The chip's refusal in what has arrived since the last AT line: a whole line "ERROR", "+CME ERROR: n"
@@ -62,12 +64,12 @@ QString chipError(const Engine& e) {
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(ModuleData&)>& prepare = {}) {
-    ModuleSession s(opt);
-    // A list file to send is read before the module is asked anything.
-    if (prepare && !prepare(s.data())) return BadFile;
-    if (const int r = s.identify(); r != Ok) return r;
+// Runs the function on a session whose module is identified; the port is closed at the end.
+int runJobOn(ModuleSession& s, int tickMs, Job job) {
+    const Options& opt = s.options();
     Engine& engine = s.engine();
+    // The function's connections and handlers end with it: the session may go on to other work.
+    QObject ctx;
     AsynComm32& port = s.port();
 
     std::optional<int> exitCode; // the first outcome counts
@@ -98,13 +100,13 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     };
     auto last = position();
     QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout, &s.context(), [&] {
+    QObject::connect(&progress, &QTimer::timeout, &ctx, [&] {
         if (const auto now = position(); now != last) {
             last = now;
             s.keepAlive();
         }
     });
-    QObject::connect(&port, &CommPort::rxChar, &s.context(), [&] {
+    QObject::connect(&port, &CommPort::rxChar, &ctx, [&] {
         // The engine has seen the bytes first; an answer it took is gone from the buffer. A refusal
         // of the chip that is still there ends a function behind pass-through: it would only be sent
         // again and refused again.
@@ -113,14 +115,14 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
             end(Refused,
                 cliText("msgCliChipRefused", QStringLiteral("a GSM chip elutasította: %1")).arg(refusal));
     });
-    QObject::connect(&s.data().form, &FormModel::changed, &s.context(), [&](const QString& name) {
+    QObject::connect(&s.data().form, &FormModel::changed, &ctx, [&](const QString& name) {
         if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
             printed = engine.panel(3);
             std::fprintf(stderr, "%s\n", qPrintable(printed));
         }
     });
     QObject afterDone; // the wait after the last frame ends with the function
-    QObject::connect(&engine.maint, &MaintenanceState::finished, &s.context(),
+    QObject::connect(&engine.maint, &MaintenanceState::finished, &ctx,
                      [&](int code, bool ok, const QString& text) {
                          // GSM reset (302) and monitor off (81) end with the leave frame themselves.
                          if (code == 302 || code == 81) left = true;
@@ -128,12 +130,16 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
                          if (exitCode && code == 81) s.finish(*exitCode);
                          if (exitCode || !job.doneCodes.contains(code)) return;
                          exitCode = job.done ? job.done(engine, ok, text) : (ok ? int(Ok) : int(Refused));
-                         QTimer::singleShot(job.waitAfterMs, &afterDone, [&] { s.finish(*exitCode); });
+                         // The reason is the last line, not the session's "no answer".
+                         if (*exitCode != Ok) s.failure = job.failure.isEmpty() ? text : job.failure;
+                         // The wait after the last frame is for a function that went through.
+                         QTimer::singleShot(*exitCode == Ok ? job.waitAfterMs : 0, &afterDone,
+                                            [&] { s.finish(*exitCode); });
                      });
-    QObject::connect(&engine, &Engine::transferFinished, &s.context(), [&](bool ok, const QString& text) {
+    QObject::connect(&engine, &Engine::transferFinished, &ctx, [&](bool ok, const QString& text) {
         if (!ok && !exitCode) end(NoModule, text);
     });
-    QObject::connect(&port, &CommPort::deviceLost, &s.context(), [&] {
+    QObject::connect(&port, &CommPort::deviceLost, &ctx, [&] {
         if (!exitCode)
             end(NoModule,
                 cliText("msgCliModuleGone", QStringLiteral("a modul eltűnt: %1")).arg(port.lastError()));
@@ -141,7 +147,7 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
             s.finish(*exitCode);
     });
     // Ctrl-C or a termination request: the function stops, pass-through is left and the port closed.
-    s.onInterrupt([&] {
+    onInterrupt(&ctx, [&] {
         if (!exitCode)
             end(NoModule, cliText("msgCliInterrupted", QStringLiteral("megszakítás állította le")));
         else
@@ -170,7 +176,16 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
         settle.exec();
     }
     port.close();
+    s.onTimeout({});
     return r;
+}
+
+int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(ModuleData&)>& prepare = {}) {
+    ModuleSession s(opt);
+    // A list file to send is read before the module is asked anything.
+    if (prepare && !prepare(s.data())) return BadFile;
+    if (const int r = s.identify(); r != Ok) return r;
+    return runJobOn(s, tickMs, std::move(job));
 }
 
 struct Parsed {
@@ -272,6 +287,22 @@ int gsmInfo(const Options& opt) {
         return runJob(o, p.tickMs, job);
     });
 }
+
+} // namespace
+
+int readImei(ModuleSession& session, int tickMs, QString* imei) {
+    Job job{.start = startImei,
+            .doneCodes = {290},
+            .passThrough = true,
+            .waitAfterMs = 0,
+            .done = [imei](Engine& e, bool, const QString&) {
+                *imei = e.maint.imei;
+                return int(Ok);
+            }};
+    return runJobOn(session, tickMs, job);
+}
+
+namespace {
 
 int imei(const Options& opt) {
     return withArgs(opt, 0, "imei", [](const Options& o, const Parsed& p) {
@@ -413,7 +444,9 @@ int balance(const Options& opt) {
                                 .passThrough = true,
                                 .waitAfterMs = 3000,
                                 .done =
-                                    [&text](Engine&, bool, const QString& t) {
+                                    [&text](Engine&, bool ok, const QString& t) {
+                                        // A refused code (the stored "BalanceCode") is no balance.
+                                        if (!ok) return int(BadFile);
                                         text = t;
                                         return int(Ok);
                                     }};
@@ -427,13 +460,16 @@ int balance(const Options& opt) {
 int pinOff(const Options& opt) {
     return withArgs(opt, 1, "pin-off PIN|-", [](const Options& o, const Parsed& p) {
         const QString pin = secret(p.positional[0]);
-        if (pin.size() != 4)
-            return fail(Usage, cliText("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
+        if (!isSimPin(pin))
+            return fail(BadFile, cliText("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
         Job job{.start = [pin](Engine& e) { startPinOff(e, pin); },
                 .doneCodes = {36, 38},
                 .passThrough = true,
                 .waitAfterMs = 0,
-                .done = {}};
+                .done = {},
+                .failure =
+                    cliText("msgCliPinRefused",
+                            QStringLiteral("a SIM kártya nem fogadta el a PIN kódot (vagy nem válaszolt)"))};
         return runJob(o, p.tickMs, job);
     });
 }

@@ -1,24 +1,27 @@
 // Workshop provisioning: many modules at once from a template configuration and a sites list.
 //   provision --template T.dat --sites SITES.csv [--ports DEV,DEV,...] [--verify] [--report REPORT.csv]
-//             [--product CODE] [--watch] [--tick-ms N]
-// Every port runs in a process of its own (the hidden command `provision-port`, with one module
-// session and so one engine each), so the ports are as independent as the lines they drive. A port's
-// process identifies its module and says so; this process then gives it the next row not yet done (or
-// the row bound to the port), and the port's process checks the product, writes the template with the
-// row's values (verified with --verify; the write ends with the clock setting), archives it under the
-// row's customer and reports back. The IMEI is read afterwards by `imei` on the same port.
-// The report (stdout, and REPORT.csv when given) has a line per row; rows it already holds as "ok" are
-// skipped on the next run. Exit 0 when every row is ok, else the code of the first row that is not.
+//             [--product CODE] [--watch] [--rewrite] [--no-imei] [--tick-ms N]
+// This is the coordinator. Every row of the sites list is checked first (as `set` checks it, without
+// building an image per row; settings stored per firmware are checked again once a module's firmware is
+// known), so a bad row is known before any module is written. Then every port gets a worker process of
+// its own (`provision-port`, ProvisionPort.cpp). A worker identifies its module; the coordinator asks
+// the module's IMEI and decides from it: a module that holds a row (in the report of an earlier run or
+// in this run) never takes another one, a module that holds none gets the next row not yet done (or
+// the row bound to its port), and a module whose GSM chip gives no IMEI is not written at all (unless
+// --no-imei provisions by port alone).
+// The report (stdout, and REPORT.csv when given) has a line per row with the module's IMEI and the
+// row's content hash. On the next run an "ok" row whose content is unchanged is skipped; one changed
+// since is reported and written again only with --rewrite, and then only to the module that holds it.
+// With --watch the workers stay on their ports and watch their modules with identification frames; a
+// module taken away (also one swapped for another within the time-out) frees the port for the next.
+// Exit 0 when every row is ok; 3 when any row is bad (the sites list must be fixed); else the code of
+// the first row that is not ok.
 #include "cli/Cli.h"
-#include "cli/ModuleSession.h"
+#include "cli/ProvisionArgs.h"
 #include "cli/Safety.h"
 #include "cli/SitesFile.h"
 #include "form/Settings.h"
-#include "link/AsynComm32.h"
 #include "link/PortNames.h"
-#include "module/config/ConfigFiles.h"
-#include "module/config/ModuleData.h"
-#include "module/engine/Engine.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,11 +33,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -43,12 +44,6 @@
 namespace kt::cli {
 
 namespace {
-
-QString usageText() {
-    return cliText("msgProvUsage", QStringLiteral("használat: provision --template T.dat --sites SITES.csv "
-                                                  "[--ports DEV,...] [--verify] [--report REPORT.csv] "
-                                                  "[--product KÓD] [--watch] [--tick-ms N]"));
-}
 
 QString now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -63,210 +58,34 @@ QByteArray readAll(const QString& path, QString* error) {
     return f.readAll();
 }
 
-// One JSON event a line on stdout: what the port's process tells the provisioning process.
-void emitEvent(const QJsonObject& o) {
-    std::fputs(QJsonDocument(o).toJson(QJsonDocument::Compact).constData(), stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-}
-
-// --- provision-port: one module --------------------------------------------------------------------
-
-int provisionPort(const Options& opt) {
-    QString templatePath;
-    int product = kDefaultProduct, tickMs = 50;
-    bool verify = false;
-    for (qsizetype i = 0; i < opt.args.size(); ++i) {
-        const QString& a = opt.args[i];
-        if (a == "--template" && i + 1 < opt.args.size())
-            templatePath = opt.args[++i];
-        else if (a == "--product" && i + 1 < opt.args.size())
-            product = opt.args[++i].toInt();
-        else if (a == "--tick-ms" && i + 1 < opt.args.size())
-            tickMs = opt.args[++i].toInt();
-        else if (a == "--verify")
-            verify = true;
-        else
-            return fail(Usage, usageText());
-    }
-    QString error;
-    const QByteArray templateBytes = readAll(templatePath, &error);
-    if (!error.isEmpty()) return fail(BadFile, error);
-
-    ModuleSession session(opt);
-    emitEvent({{"phase", "identify"}});
-    if (const int rc = session.connect(tickMs); rc != Ok) return rc;
-    ModuleData& m = session.data();
-    Engine& engine = session.engine();
-    emitEvent({{"module", m.productCode}, {"firmware", m.firmwareVersion}});
-
-    // The row comes on stdin: {"set": [...]} to provision, {} when there is nothing for this module.
-    QTextStream in(stdin);
-    const QJsonObject job = QJsonDocument::fromJson(in.readLine().toUtf8()).object();
-    if (!job.contains("set")) return Ok;
-    const auto finish = [](int code, const QString& result) {
-        emitEvent({{"result", result}, {"code", code}});
-        return fail(code, result);
-    };
-    // Nothing is written to a module of another product: the template's settings would land elsewhere.
-    if (m.productCode != product)
-        return finish(Refused,
-                      cliText("msgProvOtherProduct",
-                              QStringLiteral("a modul terméke %1, a sabloné %2: semmi nem került rá"))
-                          .arg(m.productCode)
-                          .arg(product));
-    QStringList assignments;
-    for (const QJsonValue& v : job["set"].toArray())
-        assignments << v.toString();
-    const EditResult edit = editExactly(templateBytes, templatePath, assignments, m.productCode,
-                                        m.firmwareVersion, session.settings().read("company"));
-    if (edit.exitCode != Ok) return finish(edit.exitCode, edit.error);
-    if (const FileResult r = applyConfigFileBytes(m, edit.file); !r) return finish(BadFile, r.error);
-
-    m.modeValue = session.settings().read("mode");
-    m.company = session.settings().read("company");
-    m.brandWriteAllowed = m.company.startsWith('*');
-    bindImageCodec(engine);
-    engine.verifyAfterWrite = verify;
-
-    QString status;
-    bool verifyFailed = false;
-    int lastPercent = -1;
-    QString lastPhase;
-    const auto phase = [&engine] {
-        if (engine.currentCommand == 140 || engine.currentCommand == 141) return QStringLiteral("verify");
-        if (engine.currentCommand == 210) return QStringLiteral("clock");
-        return QStringLiteral("write");
-    };
-    QObject::connect(&m.form, &FormModel::changed, &session.context(), [&](const QString& name) {
-        if (name != "kijelzo" || !m.form.visible("kijelzo")) return;
-        session.keepAlive();
-        const int max = m.form.control("kijelzo").max;
-        const int percent = max > 0 ? int(100LL * m.form.value("kijelzo") / max) : 0;
-        if (percent != lastPercent || phase() != lastPhase) {
-            lastPercent = percent;
-            lastPhase = phase();
-            emitEvent({{"phase", lastPhase}, {"percent", percent}});
-        }
-    });
-    QObject::connect(&engine, &Engine::verifyFailed, &session.context(), [&] {
-        verifyFailed = true;
-        session.finish(Mismatch);
-    });
-    QObject::connect(&session.port(), &CommPort::deviceLost, &session.context(), [&] { session.expire(); });
-    QObject::connect(&engine, &Engine::transferFinished, &session.context(),
-                     [&](bool ok, const QString& text) {
-                         status = text;
-                         session.finish(ok ? Ok : NoModule);
-                     });
-    // Ctrl-C or a termination request: the write stops where it is, and the row's line says so.
-    session.onInterrupt([&] {
-        status = cliText("msgProvInterrupted", QStringLiteral("megszakítva"));
-        if (m.form.visible("kijelzo"))
-            status +=
-                QStringLiteral(" (%1/%2)").arg(m.form.value("kijelzo")).arg(m.form.control("kijelzo").max);
-        session.failure.clear();
-        session.finish(NoModule);
-    });
-    emitEvent({{"phase", "write"}, {"percent", 0}});
-    engine.startWrite();
-    session.failure.clear();
-    const int rc = session.run();
-    if (rc != Ok) {
-        if (verifyFailed) {
-            printVerifyDifferences(engine);
-            return finish(Mismatch,
-                          cliText("msgProvVerifyFailed", QStringLiteral("ellenőrzés: a modul mást tárolt")));
-        }
-        if (status.isEmpty())
-            status = cliText("msgProvNoAnswer", QStringLiteral("a modul %1 másodperce nem válaszol"))
-                         .arg(opt.timeoutSeconds);
-        return finish(NoModule, status);
-    }
-    archiveAfterTransfer(m, ArchiveDirection::Write, session.settings());
-    return finish(Ok, kReportOk);
-}
-
-// --- provision: every port -------------------------------------------------------------------------
-
-struct ProvisionArgs {
-    QString templatePath, sitesPath, reportPath;
-    QStringList ports;
-    int product = kDefaultProduct;
-    int tickMs = 50;
-    bool verify = false, watch = false;
-    QString error;
+enum class RowState {
+    Pending, // to be written
+    Running, // a module is being written with it
+    Ok,      // written (in this run or, unchanged, in an earlier one)
+    Changed, // written in an earlier run, changed since; goes again only with --rewrite, to its module
+    Bad,     // the sites list's values cannot be written
+    Failed   // its module failed
 };
-
-ProvisionArgs parseArgs(const QStringList& args) {
-    ProvisionArgs a;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& s = args[i];
-        const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--"));
-        if (s == "--verify") {
-            a.verify = true;
-        } else if (s == "--watch") {
-            a.watch = true;
-        } else if (!hasValue) {
-            a.error =
-                cliText("msgProvBadOption", QStringLiteral("ismeretlen vagy érték nélküli kapcsoló: %1"))
-                    .arg(s);
-            return a;
-        } else if (s == "--template") {
-            a.templatePath = args[++i];
-        } else if (s == "--sites") {
-            a.sitesPath = args[++i];
-        } else if (s == "--report") {
-            a.reportPath = args[++i];
-        } else if (s == "--ports") {
-            a.ports = args[++i].split(',', Qt::SkipEmptyParts);
-        } else if (s == "--product") {
-            if (const QString why = checkProductCode(args[++i], &a.product); !why.isEmpty()) {
-                a.error = why;
-                return a;
-            }
-        } else if (s == "--tick-ms") {
-            bool ok = false;
-            a.tickMs = args[++i].toInt(&ok);
-            if (!ok || a.tickMs < 1 || a.tickMs > 1000) {
-                a.error =
-                    cliText("msgProvBadValue", QStringLiteral("hibás érték: %1")).arg("--tick-ms " + args[i]);
-                return a;
-            }
-        } else {
-            a.error =
-                cliText("msgProvBadOption", QStringLiteral("ismeretlen vagy érték nélküli kapcsoló: %1"))
-                    .arg(s);
-            return a;
-        }
-    }
-    if (a.error.isEmpty() && (a.templatePath.isEmpty() || a.sitesPath.isEmpty())) a.error = usageText();
-    return a;
-}
-
-enum class RowState { Pending, Running, Ok, Bad, Failed };
 
 struct Row {
     SiteRow site;
+    QString hash; // rowHash of the row as the sites list has it now
     RowState state = RowState::Pending;
     ReportLine line;
     int exitCode = Ok;
-    bool checked = false; // its values have been checked
 };
 
-// A port and the process that drives it.
+// A port and the worker that drives it.
 struct Port {
     QString device;
     std::unique_ptr<QProcess> process;
-    int row = -1;             // index of the row its module is working on, -1 none
-    bool sawModule = false;   // the running process found a module
-    bool waitRemoval = false; // --watch: the module provisioned last is still plugged in
-    bool finished = false;    // no more work on this port
-    bool imeiPending = false; // the process running is `imei`
-    int waitingProduct = 0,
-        waitingFirmware = 0; // a module identified while the rows were still being checked
-    QString lastError;       // the last line the process wrote on stderr
-    QString errorBuffer;     // what came after it, without its line end yet
+    int row = -1;           // the row its module is being written with, -1 none
+    bool sawModule = false; // the running worker found a module
+    bool finished = false;  // no more work on this port
+    int firmware = 0;
+    QString imei;
+    QString lastError;   // the last line the worker wrote on stderr
+    QString errorBuffer; // what came after it, without its line end yet
     QString site, product, phase;
     int percent = -1;
 };
@@ -277,21 +96,15 @@ public:
         m_tty = ::isatty(STDERR_FILENO) == 1;
     }
 
-    int run(QList<Row> rows, const QStringList& devices, const std::function<void(Row&)>& check) {
+    // `held`: the row each IMEI holds from the earlier report.
+    int run(QList<Row> rows, const QStringList& devices, const QHash<QString, int>& held) {
         m_rows = std::move(rows);
-        for (const QString& d : devices) {
-            auto p = std::make_unique<Port>();
-            p->device = d;
-            p->phase = phaseText("identify");
-            m_ports.push_back(std::move(p));
-        }
+        m_held = held;
+        for (const QString& d : devices)
+            addPort(d);
         onInterrupt(this, [this] { interrupt(); });
         for (auto& p : m_ports)
             startPort(*p);
-        m_check = check;
-        // One row at a time between the events: a module identified meanwhile gets a checked row
-        // at once instead of waiting for every row's check.
-        QTimer::singleShot(5, this, [this] { checkNext(); });
         // --watch without --ports: an adapter plugged in later joins as a new port.
         QTimer rescan;
         if (m_args.watch && m_args.ports.isEmpty()) {
@@ -301,10 +114,7 @@ public:
                     if (std::any_of(m_ports.begin(), m_ports.end(),
                                     [&](const auto& p) { return p->device == d; }))
                         continue;
-                    auto p = std::make_unique<Port>();
-                    p->device = d;
-                    p->phase = phaseText("identify");
-                    m_ports.push_back(std::move(p));
+                    addPort(d);
                     startPort(*m_ports.back());
                 }
             });
@@ -316,7 +126,17 @@ public:
         return exitCode();
     }
 
+    QByteArray lastReport() const { return m_lastReport; }
+    void setPortMap(const QString& map) { m_portMap = map; }
+
 private:
+    void addPort(const QString& device) {
+        auto p = std::make_unique<Port>();
+        p->device = device;
+        p->phase = phaseText("identify");
+        m_ports.push_back(std::move(p));
+    }
+
     QString phaseText(const QString& phase) const {
         if (phase == "identify") return cliText("msgProvPhaseIdentify", QStringLiteral("azonosítás"));
         if (phase == "write") return cliText("msgProvPhaseWrite", QStringLiteral("írás"));
@@ -328,6 +148,12 @@ private:
         if (phase == "waiting") return cliText("msgProvPhaseWaiting", QStringLiteral("modulra vár"));
         return phase;
     }
+    static QString noImeiText() {
+        return cliText("msgProvNoImei", QStringLiteral("nincs IMEI: a GSM chip nem válaszolt"));
+    }
+    QString rowName(const Row& r) const {
+        return r.site.site.isEmpty() ? QStringLiteral("#%1").arg(r.site.number) : r.site.site;
+    }
 
     QStringList commonArgs(const Port& p) const {
         QStringList a{"--port", p.device,  "--timeout", QString::number(m_opt.timeoutSeconds),
@@ -338,20 +164,15 @@ private:
     }
 
     void startPort(Port& p) {
-        if (m_stopping || p.finished) return;
+        if (m_stopping || p.finished || p.process) return;
         p.sawModule = false;
-        p.imeiPending = false;
+        p.imei.clear();
         p.lastError.clear();
         p.errorBuffer.clear();
-        QStringList args = commonArgs(p) << "provision-port"
-                                         << "--template" << m_args.templatePath << "--product"
-                                         << QString::number(m_args.product) << "--tick-ms"
-                                         << QString::number(m_args.tickMs);
-        if (m_args.verify) args << "--verify";
-        spawn(p, args);
+        spawn(p, commonArgs(p) << "provision-port" << portWorkerArgs(m_args));
     }
 
-    // Keeps the last line the port's process wrote on stderr: the reason of a failure without a result.
+    // Keeps the last line the worker wrote on stderr: the reason of a failure without a result.
     void readErrors(Port& p) {
         if (!p.process) return;
         p.errorBuffer += QString::fromUtf8(p.process->readAllStandardError());
@@ -363,16 +184,22 @@ private:
 
     void readEvents(Port& p) {
         QProcess* proc = p.process.get();
-        while (proc->canReadLine()) {
-            const QByteArray line = proc->readLine().trimmed();
-            if (p.imeiPending) {
-                if (p.row >= 0 && !line.isEmpty()) m_rows[p.row].line.imei = QString::fromLatin1(line);
-                continue;
-            }
-            const QJsonObject e = QJsonDocument::fromJson(line).object();
+        while (proc && proc->canReadLine()) {
+            const QJsonObject e = QJsonDocument::fromJson(proc->readLine().trimmed()).object();
             if (e.contains("module")) {
                 p.sawModule = true;
-                assignRow(p, e["module"].toInt(), e["firmware"].toInt());
+                p.product = QString::number(e["module"].toInt());
+                p.firmware = e["firmware"].toInt();
+                if (m_args.noImei) {
+                    assignRow(p, nextRow(p));
+                } else {
+                    p.phase = phaseText("imei");
+                    showProgress(p);
+                    proc->write("{\"imei\":true}\n");
+                }
+            } else if (e.contains("imei")) {
+                p.imei = e["imei"].toString();
+                moduleKnown(p);
             } else if (e.contains("phase")) {
                 p.phase = phaseText(e["phase"].toString());
                 p.percent = e.contains("percent") ? e["percent"].toInt() : -1;
@@ -381,18 +208,45 @@ private:
                 Row& r = m_rows[p.row];
                 r.line.result = e["result"].toString();
                 r.exitCode = e["code"].toInt();
+                rowEnded(p);
             }
         }
     }
 
-    // The next row for a module found on the port: its bound row, else the first row not bound to
-    // a port; none while --watch waits for the last module to be taken away.
+    // The module's IMEI is known (or known to be missing): what it gets.
+    void moduleKnown(Port& p) {
+        if (p.imei.isEmpty()) {
+            // Not written: without its IMEI the module could not be told from the next one. The row it
+            // would have taken stays for another module, with the reason until one takes it.
+            const int i = nextRow(p);
+            if (i >= 0 && m_rows[i].line.result.isEmpty()) {
+                m_rows[i].line.result = noImeiText();
+                m_rows[i].exitCode = NoModule;
+            }
+            message(shortPortName(p.device) + ": " + noImeiText());
+            return nothingFor(p, noImeiText());
+        }
+        if (const auto it = m_held.constFind(p.imei); it != m_held.cend()) {
+            // A module holds one row and never takes another: its own row again only when that is
+            // still to be written (a write of this run that failed) or changed with --rewrite.
+            const Row& r = m_rows[*it];
+            if (r.state == RowState::Pending || (r.state == RowState::Changed && m_args.rewrite))
+                return assignRow(p, *it);
+            return nothingFor(p, cliText("msgProvHoldsRow", QStringLiteral("kész, a(z) %1. sort tartja (%2)"))
+                                     .arg(r.site.number)
+                                     .arg(rowName(r)));
+        }
+        assignRow(p, nextRow(p));
+    }
+
+    // The next row for a module that holds none: the row bound to its port, else the first row not
+    // bound to a port.
     int nextRow(const Port& p) const {
-        if (m_stopping || p.waitRemoval) return -1;
+        if (m_stopping) return -1;
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < m_rows.size(); ++i) {
                 const Row& r = m_rows[i];
-                if (r.state != RowState::Pending || !r.checked) continue;
+                if (r.state != RowState::Pending) continue;
                 const bool bound = !r.site.port.isEmpty();
                 if (pass == 0 && bound && samePort(r.site.port, p.device)) return i;
                 if (pass == 1 && !bound) return i;
@@ -404,59 +258,33 @@ private:
         return a == b || resolvePortName(a, m_portMap) == resolvePortName(b, m_portMap);
     }
 
-    void checkNext() {
-        for (Row& r : m_rows) {
-            if (r.checked) continue;
-            r.checked = true;
-            if (r.state == RowState::Pending) m_check(r);
-            if (r.state == RowState::Bad)
-                message(cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3"))
-                            .arg(r.site.number)
-                            .arg(r.site.site, r.line.result));
-            for (auto& p : m_ports)
-                if (p->waitingProduct && p->process && p->row < 0) {
-                    const int product = std::exchange(p->waitingProduct, 0);
-                    assignRow(*p, product, p->waitingFirmware);
-                }
-            QTimer::singleShot(5, this, [this] { checkNext(); });
-            return;
-        }
+    // The module gets nothing: the worker ends (or, with --watch, watches it until it is taken away).
+    void nothingFor(Port& p, const QString& phase) {
+        p.process->write("{}\n");
+        p.phase = phase;
+        p.percent = -1;
+        p.site.clear();
+        showProgress(p);
     }
 
-    bool uncheckedRows() const {
-        return std::any_of(m_rows.begin(), m_rows.end(),
-                           [](const Row& r) { return !r.checked && r.state == RowState::Pending; });
-    }
-
-    void assignRow(Port& p, int product, int firmware) {
-        const int i = nextRow(p);
-        p.product = QString::number(product);
-        if (i < 0 && uncheckedRows() && !m_stopping && !p.waitRemoval) {
-            p.waitingProduct = product;
-            p.waitingFirmware = firmware;
-            return;
-        }
-        if (i < 0) {
-            p.process->write("{}\n");
-            p.phase = phaseText("done"); // this module is done, or nothing is left for it
-            p.percent = -1;
-            showProgress(p);
-            return;
-        }
+    void assignRow(Port& p, int i) {
+        if (i < 0) return nothingFor(p, phaseText("done")); // nothing is left for this module
         Row& r = m_rows[i];
         r.state = RowState::Running;
         r.line = ReportLine{r.site.number,
                             r.site.site,
                             shortPortName(p.device),
-                            QString::number(product),
-                            QStringLiteral("%1.%2").arg(firmware / 10).arg(firmware % 10),
-                            {},
+                            p.product,
+                            QStringLiteral("%1.%2").arg(p.firmware / 10).arg(p.firmware % 10),
+                            p.imei,
                             {},
                             now(),
-                            {}};
+                            {},
+                            r.hash};
         r.exitCode = Ok;
+        if (!p.imei.isEmpty()) m_held.insert(p.imei, i);
         p.row = i;
-        p.site = r.site.site.isEmpty() ? QStringLiteral("#%1").arg(r.site.number) : r.site.site;
+        p.site = rowName(r);
         QJsonArray set;
         for (const QString& s : r.site.assignments)
             set.append(s);
@@ -470,45 +298,26 @@ private:
         if (!p.errorBuffer.trimmed().isEmpty()) p.lastError = p.errorBuffer.trimmed();
         p.errorBuffer.clear();
         p.process.release()->deleteLater();
-        if (p.imeiPending) {
-            // The IMEI is for the report only: a module that does not give it is provisioned all the same.
-            p.imeiPending = false;
-            rowEnded(p);
-        } else if (p.row >= 0) {
+        if (p.row >= 0) {
+            // The worker ended without a result: its last line says why.
             Row& r = m_rows[p.row];
-            if (r.line.result.isEmpty()) {
-                r.line.result =
-                    p.lastError.isEmpty()
-                        ? cliText("msgProvNoResult",
-                                  QStringLiteral("a port folyamata eredmény nélkül ért véget (%1)"))
-                              .arg(code)
-                        : p.lastError;
-                r.exitCode = code == Ok ? NoModule : code;
-            }
-            if (r.line.result == kReportOk && !m_stopping) {
-                // The IMEI from the chip, with the command that reads it.
-                p.imeiPending = true;
-                p.phase = phaseText("imei");
-                p.percent = -1;
-                showProgress(p);
-                p.lastError.clear();
-                spawn(p, commonArgs(p) << "imei"
-                                       << "--tick-ms" << QString::number(m_args.tickMs));
-                return;
-            }
+            r.line.result = p.lastError.isEmpty()
+                                ? cliText("msgProvNoResult",
+                                          QStringLiteral("a port folyamata eredmény nélkül ért véget (%1)"))
+                                      .arg(code)
+                                : p.lastError;
+            r.exitCode = code == Ok ? NoModule : code;
             rowEnded(p);
-        } else {
-            // No module took a row here: nothing on the port, or nothing left for it.
-            if (!p.sawModule) {
-                p.waitRemoval = false;
-                p.phase = phaseText(m_args.watch ? "waiting" : "nomodule");
-                p.percent = -1;
-                p.site.clear();
-                p.product.clear();
-                showProgress(p);
-            }
-            if (!m_args.watch) p.finished = true;
         }
+        if (!p.sawModule || m_args.watch) {
+            // Nothing on the port (any more).
+            p.phase = phaseText(m_args.watch ? "waiting" : "nomodule");
+            p.percent = -1;
+            p.site.clear();
+            p.product.clear();
+            showProgress(p);
+        }
+        if (!m_args.watch) p.finished = true;
         afterPort(p);
     }
 
@@ -517,17 +326,17 @@ private:
         r.line.end = now();
         const bool ok = r.line.result == kReportOk;
         // With --watch a row whose module failed goes to the next module; a bad value would fail again.
-        r.state = ok                                                       ? RowState::Ok
-                  : (m_args.watch && !m_stopping && r.exitCode != BadFile) ? RowState::Pending
-                                                                           : RowState::Failed;
+        const bool again = !ok && m_args.watch && !m_stopping && r.exitCode != BadFile;
+        r.state = ok ? RowState::Ok : again ? RowState::Pending : RowState::Failed;
+        // A module whose write failed holds no row: it may take another one when it comes back.
+        if (!ok && m_held.value(p.imei, -1) == p.row) m_held.remove(p.imei);
         p.phase = ok ? phaseText("done")
                      : cliText("msgProvPhaseFailed", QStringLiteral("hiba: %1")).arg(r.line.result);
         p.percent = ok ? 100 : -1;
         showProgress(p);
         p.row = -1;
-        p.waitRemoval = true;
-        if (!m_args.watch) p.finished = true;
         writeReport();
+        if (m_args.watch && !openRows()) finishWatch();
     }
 
     void afterPort(Port& p) {
@@ -537,28 +346,36 @@ private:
         }
         if (m_args.watch && !m_stopping && !p.finished) {
             // The port is looked at again shortly: a new module there takes the next row.
-            QTimer::singleShot(1000, this, [this, &p] {
-                if (!p.process) startPort(p);
-            });
+            QTimer::singleShot(1000, this, [this, &p] { startPort(p); });
         }
     }
 
+    // Rows a module may still take.
+    bool openRows() const {
+        return std::any_of(m_rows.begin(), m_rows.end(), [this](const Row& r) {
+            return r.state == RowState::Pending || r.state == RowState::Running ||
+                   (r.state == RowState::Changed && m_args.rewrite);
+        });
+    }
+
+    // --watch with every row done: the workers watching finished modules are let go.
+    void finishWatch() {
+        m_stopping = true;
+        for (auto& p : m_ports)
+            if (p->process && p->row < 0) p->process->kill();
+    }
+
     bool allDone() const {
-        bool running = false;
         for (const auto& p : m_ports)
-            running = running || p->process;
-        if (running) return false;
-        if (m_stopping || !m_args.watch) return true;
-        for (const Row& r : m_rows)
-            if (r.state == RowState::Pending || r.state == RowState::Running) return false;
-        return true;
+            if (p->process) return false;
+        return m_stopping || !m_args.watch || !openRows();
     }
 
     void interrupt() {
         if (m_stopping) return;
         m_stopping = true;
         // A port still looking for its module stops at once; a module being written finishes its line
-        // (its process stops the transfer and reports it failed).
+        // (its worker stops the transfer and reports it failed).
         for (auto& p : m_ports) {
             if (!p->process) continue;
             if (p->row >= 0)
@@ -640,22 +457,33 @@ private:
                                         .arg(m_args.reportPath + ": " + f.errorString())));
     }
 
-public:
-    QByteArray lastReport() const { return m_lastReport; }
-    void setPortMap(const QString& map) { m_portMap = map; }
-
     int exitCode() {
         int ok = 0, bad = 0, open = 0, code = Ok;
+        bool anyBad = false;
         for (Row& r : m_rows) {
+            if (r.state == RowState::Changed) {
+                // The report keeps the line of what the module holds; the run says it is out of date.
+                message(cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3"))
+                            .arg(r.site.number)
+                            .arg(r.site.site,
+                                 cliText("msgProvChanged",
+                                         QStringLiteral("a beállítás óta megváltozott: a --rewrite újraírja "
+                                                        "(csak a(z) %1 IMEI-jű modulra)"))
+                                     .arg(r.line.imei)));
+                ++open;
+                if (code == Ok) code = Refused;
+                continue;
+            }
             if (r.line.result.isEmpty()) {
                 r.line.result =
                     cliText("msgProvNoModuleForRow", QStringLiteral("egyik modul sem vette át ezt a sort"));
                 r.exitCode = NoModule;
             }
-            if (r.line.result == kReportOk) {
+            if (r.state == RowState::Ok) {
                 ++ok;
                 continue;
             }
+            anyBad = anyBad || r.state == RowState::Bad;
             (r.state == RowState::Bad ? bad : open) += 1;
             if (code == Ok) code = r.exitCode == Ok ? NoModule : r.exitCode;
         }
@@ -666,27 +494,81 @@ public:
                                     .arg(ok)
                                     .arg(bad)
                                     .arg(open)));
-        return code;
+        // A bad row means the sites list must be fixed, whatever else failed.
+        return anyBad ? int(BadFile) : code;
     }
 
-private:
     const Options& m_opt;
     const ProvisionArgs& m_args;
     QList<Row> m_rows;
+    QHash<QString, int> m_held; // IMEI -> the row its module holds
     std::vector<std::unique_ptr<Port>> m_ports;
     QEventLoop m_loop;
     QString m_portMap;
     QByteArray m_lastReport;
-    QHash<QString, QString> m_printed;
-    std::function<void(Row&)> m_check; // per port: what its last plain progress line showed
+    QHash<QString, QString> m_printed; // per port: what its last plain progress line showed
     bool m_tty = false, m_stopping = false;
     int m_drawn = 0;
 };
 
+// The rows of the sites list with their state: ok rows of an earlier report skipped (or changed since),
+// every other row checked. Rows are matched to the report by their site, rows without one by number.
+QList<Row> prepareRows(const SitesList& sites, const QList<ReportLine>& previous, AssignmentChecker& checker,
+                       const QString& portMap, QHash<QString, int>* held) {
+    QHash<QString, ReportLine> done;
+    const auto key = [](int number, const QString& site) {
+        return site.isEmpty() ? QStringLiteral("#%1").arg(number) : QStringLiteral("s:") + site;
+    };
+    for (const ReportLine& l : previous)
+        if (l.result == kReportOk) done.insert(key(l.row, l.site), l);
+    QList<Row> rows;
+    const PortMap map = PortMap::system(portMap); // looked up once: it scans the system's devices
+    QHash<QString, int> ports;                    // resolved device -> the first row bound to it
+    for (const SiteRow& s : sites.rows) {
+        Row r;
+        r.site = s;
+        r.hash = rowHash(s);
+        r.line = ReportLine{s.number, s.site, s.port}; // a row not taken yet has an empty result
+        QString why = s.error;
+        if (why.isEmpty() && !s.port.isEmpty()) {
+            // The same device under two names (a COM number and its path) is the same port.
+            QString device = map.device(s.port);
+            if (device.isEmpty()) device = s.port;
+            if (ports.contains(device))
+                why = cliText("msgProvDuplicatePort",
+                              QStringLiteral("a(z) %1 port már a(z) %2. sorban szerepel"))
+                          .arg(s.port)
+                          .arg(ports.value(device));
+            else
+                ports.insert(device, s.number);
+        }
+        if (why.isEmpty()) {
+            if (const auto it = done.constFind(key(s.number, s.site)); it != done.cend()) {
+                // Written before: skipped when unchanged (a report without hashes counts as unchanged).
+                r.line = *it;
+                r.line.row = s.number;
+                r.state = it->hash.isEmpty() || it->hash == r.hash ? RowState::Ok : RowState::Changed;
+                if (r.line.hash.isEmpty()) r.line.hash = r.hash;
+                if (!it->imei.isEmpty()) held->insert(it->imei, int(rows.size()));
+                rows << r;
+                continue;
+            }
+            if (const EditResult e = checker.check(s.assignments); e.exitCode != Ok) why = e.error;
+        }
+        if (!why.isEmpty()) {
+            r.state = RowState::Bad;
+            r.exitCode = BadFile;
+            r.line = ReportLine{s.number, s.site, s.port, {}, {}, {}, why, now(), now(), r.hash};
+        }
+        rows << r;
+    }
+    return rows;
+}
+
 int provision(const Options& opt) {
-    const ProvisionArgs a = parseArgs(opt.args);
+    const ProvisionArgs a = parseProvisionArgs(opt.args);
     if (!a.error.isEmpty())
-        return fail(Usage, a.error == usageText() ? a.error : a.error + "\n" + usageText());
+        return fail(Usage, a.error == provisionUsage() ? a.error : a.error + "\n" + provisionUsage());
     if (const QString why = checkConfigFile(a.templatePath); !why.isEmpty()) return fail(BadFile, why);
     if (!a.reportPath.isEmpty()) {
         if (const QString why = checkOutputPath(a.reportPath); !why.isEmpty()) return fail(BadFile, why);
@@ -703,39 +585,39 @@ int provision(const Options& opt) {
     texts.duplicateColumn =
         cliText("msgProvDuplicateColumn", QStringLiteral("a(z) %1 oszlop kétszer szerepel"));
     texts.fieldCount = cliText("msgProvFieldCount", QStringLiteral("%1 mező, a fejlécben %2 van"));
+    texts.duplicateSite =
+        cliText("msgProvDuplicateSite", QStringLiteral("a(z) \"%1\" telephely már a(z) %2. sorban szerepel"));
+    texts.duplicatePort =
+        cliText("msgProvDuplicatePort", QStringLiteral("a(z) %1 port már a(z) %2. sorban szerepel"));
     const SitesList sites = parseSites(sitesBytes, texts);
     if (!sites.error.isEmpty())
         return fail(BadFile,
                     cliText("msgProvSitesFile", QStringLiteral("a telephelylista nem használható: %1"))
                         .arg(a.sitesPath + ": " + sites.error));
 
-    // Rows the report already holds as "ok" (same row, same site) stay as they are.
-    QMap<int, ReportLine> previous;
+    QList<ReportLine> previous;
     if (!a.reportPath.isEmpty() && QFile::exists(a.reportPath)) {
         QString ignored;
-        for (const ReportLine& l : parseReport(readAll(a.reportPath, &ignored)))
-            previous.insert(l.row, l);
+        previous = parseReport(readAll(a.reportPath, &ignored));
     }
     const auto settings = openSettings(opt);
-    QList<Row> rows;
-    for (const SiteRow& s : sites.rows) {
-        Row r;
-        r.site = s;
-        r.line = ReportLine{s.number, s.site, s.port}; // a row not taken yet has an empty result
-        if (previous.contains(s.number) && previous[s.number].site == s.site &&
-            previous[s.number].result == kReportOk) {
-            r.state = RowState::Ok;
-            r.line = previous[s.number];
-            rows << r;
-            continue;
-        }
-        rows << r;
-    }
+    const QString portMap = settings->read("portmap");
+    // Every row is checked before any module is written.
+    AssignmentChecker checker(templateBytes, a.product, settings->read("company"));
+    if (!checker.fileError().isEmpty()) return fail(BadFile, a.templatePath + ": " + checker.fileError());
+    QHash<QString, int> held;
+    const QList<Row> rows = prepareRows(sites, previous, checker, portMap, &held);
+    for (const Row& r : rows)
+        if (r.state == RowState::Bad)
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(cliText("msgProvBadRow", QStringLiteral("%1. sor (%2): %3"))
+                                        .arg(r.site.number)
+                                        .arg(r.site.site, r.line.result)));
 
     QStringList devices = a.ports;
     if (devices.isEmpty()) {
         // Every serial port of the system; those where no module answers drop out.
-        const PortMap map = PortMap::system(settings->read("portmap"));
+        const PortMap map = PortMap::system(portMap);
         for (const QString& d : map.entries())
             if (!devices.contains(d)) devices << d;
     }
@@ -743,26 +625,9 @@ int provision(const Options& opt) {
         return fail(NoModule,
                     cliText("msgProvNoPorts", QStringLiteral("nincs soros port, amelyen modul lehetne")));
 
-    // Rows are checked as `set` checks them while the ports' processes identify their modules, before
-    // a row goes to any of them. A setting stored differently per firmware is checked again by the
-    // port's process once the firmware is known.
-    const QString company = settings->read("company");
-    const auto check = [&](Row& r) {
-        const SiteRow& s = r.site;
-        QString why = s.error;
-        if (why.isEmpty()) {
-            const EditResult e =
-                editExactly(templateBytes, a.templatePath, s.assignments, a.product, 0, company);
-            if (e.exitCode == BadFile) why = e.error;
-        }
-        if (why.isEmpty()) return;
-        r.state = RowState::Bad;
-        r.exitCode = BadFile;
-        r.line = ReportLine{s.number, s.site, s.port, {}, {}, {}, why, now(), now()};
-    };
     Provisioning p(opt, a);
-    p.setPortMap(settings->read("portmap"));
-    const int rc = p.run(rows, devices, check);
+    p.setPortMap(portMap);
+    const int rc = p.run(rows, devices, held);
     std::fputs(p.lastReport().constData(), stdout);
     return rc;
 }
@@ -771,10 +636,8 @@ int provision(const Options& opt) {
 
 KT_CLI_COMMAND_ABOUT("provision",
                      "provision --template T.dat --sites SITES.csv [--ports DEV,...] [--verify] [--report "
-                     "REPORT.csv] [--product CODE] [--watch]",
+                     "REPORT.csv] [--product CODE] [--watch] [--rewrite] [--no-imei]",
                      "msgProvAbout", "minden csatlakoztatott modul beállítása sablonból és telephelylistából",
                      provision);
-// The port process of `provision` (not for direct use).
-KT_CLI_COMMAND("provision-port", "", provisionPort);
 
 } // namespace kt::cli

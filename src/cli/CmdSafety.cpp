@@ -294,7 +294,7 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
     rules.rulesBeforeWrite();
     QHash<QString, QJsonValue> before;
     for (const QString& name : names) {
-        if (name != QLatin1String("eventSmsMask") && !settingNames(m.form).contains(name))
+        if (name != QLatin1String("eventSmsMask") && !isSettingName(m.form, name))
             return refuse(
                 BadFile,
                 cliText("msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")).arg(name));
@@ -364,6 +364,73 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
                           .arg(name, compactJson(got), compactJson(want)));
     }
     return {Ok, {}, file};
+}
+
+AssignmentChecker::AssignmentChecker(const QByteArray& fileBytes, int product, const QString& company)
+    : m_product(product ? product : kDefaultProduct), m_data(std::make_unique<ModuleData>()),
+      m_dialogs(std::make_unique<ScriptedDialogs>()) {
+    prepare(*m_data, m_product, kDefaultFirmware, company);
+    if (const FileResult r = applyConfigFileBytes(*m_data, fileBytes); !r) m_fileError = r.error;
+    m_rules = std::make_unique<EditingRules>(*m_data, *m_dialogs);
+    m_rules->applyAll();
+}
+
+AssignmentChecker::~AssignmentChecker() = default;
+
+EditResult AssignmentChecker::check(const QStringList& assignments) {
+    const auto refuse = [](int code, const QString& text) { return EditResult{code, text, {}}; };
+    ModuleData& m = *m_data;
+    QStringList names, applied;
+    for (const QString& s : assignments) {
+        if (!s.contains('='))
+            return refuse(
+                Usage, cliText("msgCliAssignmentNeeded", QStringLiteral("%1: NAME=VALUE alakú megadás kell"))
+                           .arg(s));
+        const QString name = assignedName(s);
+        if (name != QLatin1String("eventSmsMask") && !isSettingName(m.form, name))
+            return refuse(
+                BadFile,
+                cliText("msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")).arg(name));
+        if (settingBits(name).isEmpty())
+            return refuse(BadFile, cliText("msgCliSettingNotHeld",
+                                           QStringLiteral("%1: ez a beállítás nincs a konfigurációban"))
+                                       .arg(name));
+        if (encodingDependsOnFirmware(name, m_product)) continue; // checked with the module's firmware
+        if (!names.contains(name)) names << name;
+        applied << s;
+    }
+    QList<std::pair<QString, QJsonValue>> before;
+    for (const QString& name : names)
+        before.append({name, namedValue(m, name)});
+    // Whatever the outcome, the configuration goes back to what it held (the rules follow it back).
+    const auto restore = [&] {
+        for (auto it = before.crbegin(); it != before.crend(); ++it)
+            applySetting(m, it->first + '=' + compactJson(it->second));
+        m_dialogs->messages.clear();
+    };
+    EditResult out{Ok, {}, {}};
+    for (const QString& s : applied)
+        if (const QString e = applySetting(m, s); !e.isEmpty()) {
+            out = refuse(BadFile, e);
+            break;
+        }
+    for (qsizetype i = 0; out.exitCode == Ok && i < before.size(); ++i) {
+        const QString& name = before[i].first;
+        if (const QString e = refusedByWindow(m, name, before[i].second); !e.isEmpty()) {
+            out = refuse(BadFile, e);
+            break;
+        }
+        // A text goes out in the code page: a character it lacks would be stored as another.
+        const Control& c = m.form.control(name);
+        if (name == QLatin1String("eventSmsMask") || (c.kind != Kind::Edit && c.kind != Kind::MaskEdit))
+            continue;
+        if (const QString stored = fromAnsi(toAnsi(c.text)); stored != c.text)
+            out = refuse(BadFile,
+                         cliText("msgCliWouldHold", QStringLiteral("%1: a konfigurációban %2 lenne, nem %3"))
+                             .arg(name, compactJson(stored), compactJson(c.text)));
+    }
+    restore();
+    return out;
 }
 
 QString applyAssignments(ModuleData& m, const QStringList& assignments) {

@@ -13,6 +13,7 @@
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
 #include "cli/Safety.h"
+#include "form/Dialogs.h"
 #include "form/Settings.h"
 #include "link/AsynComm32.h"
 #include "module/config/ConfigFiles.h"
@@ -126,11 +127,26 @@ int run(const Options& opt, Job job) {
     bindImageCodec(engine);
     engine.verifyAfterWrite = args.verify || settings.read("VerifyWrite") == QLatin1String("1");
 
-    bool verifyFailed = false;
+    bool verifyFailed = false, interrupted = false, ended = false;
     QString status, printed;
-    // The last line always says why, also after a progress count left on its line.
+    int done = 0, total = 0; // the progress count last shown
+    // The last line always says why, also after a progress count left on its line. A read or write
+    // that ended early says its reason once (unless the status line or the engine's message has just
+    // said it), with where it stopped and what the module holds now.
+    const auto stoppedEarly = [&] {
+        const bool transfer = job == Job::Read || job == Job::Write;
+        QString reason =
+            status.isEmpty() ? cliText("msgCommError", QStringLiteral("ERROR Communication")) : status;
+        if (!transfer || total <= 0) return reason;
+        if (interrupted) return reason + ": " + whatTheModuleHolds(job == Job::Write);
+        const QString where = stoppedAtText(job == Job::Write, done, total);
+        // Said already as the status or as the engine's message.
+        const bool said = reason == printed || reason == s.dialogs().lastMessage;
+        return said ? where : reason + "; " + where;
+    };
     const auto end = [&](bool ok) {
         if (ok) return s.finish(Ok);
+        ended = true; // the status lines that follow are said by the last lines or not at all
         if (verifyFailed) {
             // The transfer itself went through: the module answered and stored something else.
             printVerifyDifferences(engine);
@@ -140,9 +156,7 @@ int run(const Options& opt, Job job) {
                                                 QStringLiteral("ellenőrzés: a modul mást tárolt el"))
                                       : status));
         }
-        s.fail(NoModule,
-               "\n" + (status.isEmpty() ? cliText("msgCommError", QStringLiteral("ERROR Communication"))
-                                        : status));
+        s.fail(NoModule, "\n" + stoppedEarly());
     };
     // No progress for the time-out: the module is gone.
     s.onTimeout([&] {
@@ -154,8 +168,11 @@ int run(const Options& opt, Job job) {
     QObject::connect(&m.form, &FormModel::changed, &s.context(), [&](const QString& name) {
         if (name == "kijelzo" && m.form.visible("kijelzo")) {
             s.keepAlive();
-            std::fprintf(stderr, "\r%d/%d", m.form.value("kijelzo"), m.form.control("kijelzo").max);
-        } else if (name == "StatusBar1" && !engine.panel(3).isEmpty() && engine.panel(3) != printed) {
+            done = m.form.value("kijelzo");
+            total = m.form.control("kijelzo").max;
+            std::fprintf(stderr, "\r%d/%d", done, total);
+        } else if (name == "StatusBar1" && !ended && !engine.panel(3).isEmpty() &&
+                   engine.panel(3) != printed) {
             printed = engine.panel(3);
             std::fprintf(stderr, "\n%s\n", qPrintable(printed));
         }
@@ -183,6 +200,7 @@ int run(const Options& opt, Job job) {
     QObject::connect(&s.port(), &CommPort::deviceLost, &s.context(), [&] { s.expire(); });
     // Ctrl-C or a termination request: the transfer stops where it is and says so.
     s.onInterrupt([&] {
+        interrupted = true;
         status = m.form.visible("kijelzo")
                      ? cliText("msgCliInterruptedAt", QStringLiteral("megszakítás állította le itt: %1/%2"))
                            .arg(m.form.value("kijelzo"))

@@ -72,6 +72,8 @@ void ModuleSession::findAsync(std::function<void()> then) {
     });
     m_findTimer.start(int(m_opt.timeoutSeconds * 1000));
     launcher.activate();
+    // A port another program holds is refused at once, not after the identification's time-out.
+    if (m_port->heldElsewhere()) settleFind();
 }
 
 void ModuleSession::settleFind() {
@@ -103,6 +105,12 @@ void ModuleSession::identifyAsync(std::function<void(int)> then) {
     findAsync([this, then = std::move(then)] {
         if (m_interrupted) {
             ended(); // says why
+            then(NoModule);
+            return;
+        }
+        if (m_port->heldElsewhere()) {
+            say(cliText("msgCliPortTaken", QStringLiteral("a(z) %1 portot egy másik program tartja: %2"))
+                    .arg(shortPortName(m_port->deviceName()), m_port->lastError()));
             then(NoModule);
             return;
         }

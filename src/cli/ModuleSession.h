@@ -137,4 +137,9 @@ private:
     bool m_interrupted = false; // the default interrupt handler ran
 };
 
+// Reads the IMEI of the GSM chip behind a session whose module is identified (pass-through, left again
+// afterwards; the port is closed at the end). Ok with *imei set (empty when the chip gave none), else
+// the exit code with its reason said.
+int readImei(ModuleSession& session, int tickMs, QString* imei);
+
 } // namespace kt::cli

@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <memory>
 
 namespace kt {
 class EditingRules;
+class ScriptedDialogs;
 class Engine;
 class SettingsStore;
 struct ModuleData;
@@ -31,6 +33,31 @@ struct EditResult {
 // without the product (firmware) is a usage error; a refused value is exit 3 naming the setting.
 EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, const QStringList& assignments,
                        int product, int firmware, const QString& company);
+
+// The checks of editExactly for many lists of assignments against one configuration, without building
+// an image per list (a sites list of thousands of rows is checked in moments): the assignment form,
+// the names, whether the configuration holds them, the values their controls take, what the window
+// refuses (a phone mask, a disabled setting) and characters the code page lacks. Settings stored
+// differently per firmware are left out: editExactly checks them once the module's firmware is known.
+// Each check leaves the configuration as it was.
+class AssignmentChecker {
+public:
+    AssignmentChecker(const QByteArray& fileBytes, int product, const QString& company);
+    ~AssignmentChecker();
+    AssignmentChecker(const AssignmentChecker&) = delete;
+    AssignmentChecker& operator=(const AssignmentChecker&) = delete;
+    // The file could not be opened ("" when it could).
+    QString fileError() const { return m_fileError; }
+    // {Ok, ""} or the exit code (Usage, BadFile) and the reason, which names the setting.
+    EditResult check(const QStringList& assignments);
+
+private:
+    int m_product;
+    QString m_fileError;
+    std::unique_ptr<ModuleData> m_data;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<EditingRules> m_rules;
+};
 
 // Applies NAME=VALUE assignments with the window's editing rules running, then the rules a write runs
 // first. Returns "" or the first error (which names the setting); on an error some assignments before

@@ -1,5 +1,7 @@
 #include "cli/SitesFile.h"
 
+#include <QCryptographicHash>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -92,6 +94,7 @@ SitesList parseSites(const QByteArray& bytes, const SitesTexts& texts) {
             siteColumn = int(c);
         out.settingNames << name;
     }
+    QHash<QString, int> sites, ports; // the first row of each
     for (qsizetype r = 1; r < records.size(); ++r) {
         const QStringList& fields = records[r];
         if (std::all_of(fields.begin(), fields.end(), [](const QString& f) { return f.trimmed().isEmpty(); }))
@@ -102,12 +105,18 @@ SitesList parseSites(const QByteArray& bytes, const SitesTexts& texts) {
         if (portColumn >= 0) row.port = fields.value(portColumn).trimmed();
         if (fields.size() != header.size()) {
             row.error = texts.fieldCount.arg(fields.size()).arg(header.size());
+        } else if (!row.site.isEmpty() && sites.contains(row.site)) {
+            row.error = texts.duplicateSite.arg(row.site).arg(sites.value(row.site));
+        } else if (!row.port.isEmpty() && ports.contains(row.port)) {
+            row.error = texts.duplicatePort.arg(row.port).arg(ports.value(row.port));
         } else {
             for (qsizetype c = 0; c < header.size(); ++c) {
                 if (c == portColumn || c == siteColumn || fields[c].isEmpty()) continue;
                 row.assignments << header[c].trimmed() + '=' + fields[c];
             }
         }
+        if (!row.site.isEmpty() && !sites.contains(row.site)) sites.insert(row.site, row.number);
+        if (!row.port.isEmpty() && !ports.contains(row.port)) ports.insert(row.port, row.number);
         out.rows << row;
     }
     // The special columns are no settings.
@@ -118,15 +127,24 @@ SitesList parseSites(const QByteArray& bytes, const SitesTexts& texts) {
     return out;
 }
 
+QString rowHash(const SiteRow& row) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString& a : row.assignments) {
+        h.addData(a.toUtf8());
+        h.addData(QByteArrayView("\n", 1));
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
 QStringList reportHeader() {
-    return {"row", "site", "port", "product", "firmware", "imei", "result", "start", "end"};
+    return {"row", "site", "port", "product", "firmware", "imei", "result", "start", "end", "hash"};
 }
 
 QByteArray reportBytes(const QList<ReportLine>& lines) {
     QString out = csvLine(reportHeader()) + '\n';
     for (const ReportLine& l : lines)
         out += csvLine({QString::number(l.row), l.site, l.port, l.product, l.firmware, l.imei, l.result,
-                        l.start, l.end}) +
+                        l.start, l.end, l.hash}) +
                '\n';
     return out.toUtf8();
 }
@@ -134,13 +152,16 @@ QByteArray reportBytes(const QList<ReportLine>& lines) {
 QList<ReportLine> parseReport(const QByteArray& bytes) {
     QList<ReportLine> out;
     const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes), ',');
-    if (records.isEmpty() || records.first() != reportHeader()) return out;
+    // The header of this version, or the one of earlier versions without the hash.
+    const QStringList header = reportHeader(), earlier = header.mid(0, header.size() - 1);
+    if (records.isEmpty() || (records.first() != header && records.first() != earlier)) return out;
+    const qsizetype columns = records.first().size();
     for (qsizetype r = 1; r < records.size(); ++r) {
         const QStringList& f = records[r];
         bool ok = false;
         const int row = f.value(0).toInt(&ok);
-        if (!ok || f.size() != reportHeader().size()) continue;
-        out << ReportLine{row, f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]};
+        if (!ok || f.size() != columns) continue;
+        out << ReportLine{row, f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f.value(9)};
     }
     return out;
 }

@@ -25,8 +25,13 @@ struct SiteRow {
     QString site;            // the `site` column
     QString port;            // the `port` column ("" = any port)
     QStringList assignments; // NAME=VALUE for each non-empty setting cell
-    QString error;           // a row that cannot be used as it stands (its field count)
+    QString error;           // a row that cannot be used as it stands (its field count, a site or port
+                             // an earlier row has)
 };
+
+// The content of a row as a short hash: its setting values (not its site label or port), so a report
+// can tell a row written before from the same row changed since.
+QString rowHash(const SiteRow& row);
 
 struct SitesList {
     QStringList settingNames;
@@ -40,15 +45,18 @@ struct SitesTexts {
     QString unnamedColumn = QStringLiteral("column %1 of the header has no name"); // column number
     QString duplicateColumn = QStringLiteral("column %1 is named twice");          // column name
     QString fieldCount = QStringLiteral("%1 fields where the header has %2");
+    QString duplicateSite = QStringLiteral("the site \"%1\" is in row %2 already"); // site, row
+    QString duplicatePort = QStringLiteral("the port %1 is in row %2 already");     // port, row
 };
 
 SitesList parseSites(const QByteArray& bytes, const SitesTexts& texts = {});
 
 // One line of the report. `result` is "ok" or the reason the row failed; times are local,
-// "yyyy-MM-dd HH:mm:ss".
+// "yyyy-MM-dd HH:mm:ss"; `imei` is the module's that holds the row, `hash` the row's content as written
+// (rowHash). Reports of earlier versions have no hash column: their lines read with an empty hash.
 struct ReportLine {
     int row = 0;
-    QString site, port, product, firmware, imei, result, start, end;
+    QString site, port, product, firmware, imei, result, start, end, hash;
 };
 
 inline const QString kReportOk = QStringLiteral("ok");

@@ -36,13 +36,17 @@ public:
 // input boxes and file choices are cancelled.
 class ConsoleDialogs : public Dialogs {
 public:
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void message(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        lastMessage = text;
+    }
     bool question(const QString&) override { return true; }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     QString openFileName(const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&) override { return {}; }
+    QString lastMessage; // the last line message() printed
 };
 
 // Replays prepared answers in order and records every text shown. A question or input box without a

@@ -328,7 +328,17 @@
     X(msgProvUnnamedColumn) \
     X(msgProvDuplicateColumn) \
     X(msgProvFieldCount) \
-    X(msgProvAbout)
+    X(msgProvAbout) \
+    X(msgCliPortTaken) \
+    X(msgCliStoppedAt) \
+    X(msgCliHalfConfiguration) \
+    X(msgCliNothingSaved) \
+    X(msgCliPinRefused) \
+    X(msgProvNoImei) \
+    X(msgProvChanged) \
+    X(msgProvHoldsRow) \
+    X(msgProvDuplicateSite) \
+    X(msgProvDuplicatePort)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

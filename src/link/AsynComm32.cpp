@@ -62,11 +62,22 @@ void AsynComm32::setFlowControl(QSerialPort::FlowControl flow) {
 void AsynComm32::open() {
     close();
     m_error.clear();
+    m_heldElsewhere = false;
     m_path = m_resolver ? m_resolver(m_deviceName) : resolvePortName(m_deviceName);
     if (m_path.isEmpty()) {
         m_error = comNumber(m_deviceName) > 0
                       ? QStringLiteral("no serial device is mapped to %1").arg(shortPortName(m_deviceName))
                       : QStringLiteral("not a port name: %1").arg(m_deviceName);
+        emit opened(m_error);
+        return;
+    }
+    // The device's lock first: another program's port stays untouched. (The previous device's lock goes
+    // here as well, unless it is the same device.)
+    QString busy;
+    m_lock = PortLock::acquire(m_path, &busy);
+    if (!busy.isEmpty()) {
+        m_error = busy;
+        m_heldElsewhere = true;
         emit opened(m_error);
         return;
     }

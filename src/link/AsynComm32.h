@@ -11,15 +11,20 @@
 //    accepted bytes return their count, a closed port 1;
 //  - rxChar(count) arrives on the thread of the component (the user-interface thread), one
 //    notification at a time, with the number of bytes waiting;
+//  - the port takes the device for this process alone (PortLock.h) at open() and keeps it across
+//    close() and the next open() of the same device; a device another program holds is not opened
+//    (heldElsewhere(), lastError() names the device and the holder);
 //  - a device that vanishes while open (adapter unplugged, simulator stopped) closes the port and emits
 //    deviceLost(); the owner opens it again when it wants to.
 
 #include "link/CommPort.h"
+#include "link/PortLock.h"
 #include "link/PortNames.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kt {
@@ -63,6 +68,13 @@ public:
     int read(char* buffer, int count) override;
     int bytesWaiting() const override { return m_port.isOpen() ? int(m_port.bytesAvailable()) : 0; }
     QString lastError() const override { return m_error; }
+    // The last open() found the device held by another program.
+    bool heldElsewhere() const { return m_heldElsewhere; }
+    // Lets go of the device's lock (a port that will not be opened again).
+    void release() {
+        close();
+        m_lock.reset();
+    }
     // True while the last write has not gone out completely.
     bool writePending() const { return m_port.isOpen() && m_port.bytesToWrite() > 0; }
 
@@ -86,7 +98,9 @@ private:
     QString m_error;
     std::function<QString(const QString&)> m_resolver;
     bool m_inNotification = false;
-    QElapsedTimer m_lastWrite; // when the last frame was handed over, and its length
+    bool m_heldElsewhere = false;
+    std::shared_ptr<PortLock> m_lock; // the device's lock, kept across close() and open()
+    QElapsedTimer m_lastWrite;        // when the last frame was handed over, and its length
     int m_lastWriteBytes = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "form/Dialogs.h"
 #include "form/FormModel.h"
 #include "form/Settings.h"
+#include "module/config/AtText.h"
 #include "module/engine/Engine.h"
 #include "module/engine/Maintenance.h"
 
@@ -119,7 +120,7 @@ void MaintenanceActions::pinOff() {
         m_dialogs.secretBox(msg("msgPinOffCaption", QStringLiteral("PIN kód kikapcsolás")),
                             msg("msgEnterSimPin", QStringLiteral("Adja meg a SIM kártya PIN kódját:")));
     if (!pin) return;
-    if (pin->size() != 4) {
+    if (!isSimPin(*pin)) {
         m_dialogs.message(msg("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
         return;
     }

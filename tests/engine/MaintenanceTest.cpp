@@ -383,6 +383,8 @@ TEST_F(Maintenance, TextThatWouldCarryASecondCommandIsRefusedBeforeAnythingIsSen
              return startBalance(e);
          },
          130, "Telefonszám: csak számjegy"},
+        {"SIM PIN: quote and CR", [&] { return startPinOff(e, QStringLiteral("1\"\r9")); }, 36,
+         "Helytelen a PIN kód"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,6 +409,77 @@ TEST_F(Maintenance, TextThatWouldCarryASecondCommandIsRefusedBeforeAnythingIsSen
     EXPECT_TRUE(gsm->lines.isEmpty());
 }
 
+// C1 control characters (U+0080 to U+009F; some of them pass the code page unchanged) in every field
+// that goes into an AT line: each is refused with its reason before anything is sent.
+TEST_F(Maintenance, C1ControlsAreRefusedInEveryAtField) {
+    const QString number = "Telefonszám: csak számjegy", control = "nem lehet benne vezérlőkarakter";
+    const struct {
+        const char* what;
+        std::function<bool(const QString& c1)> start;
+        int code;
+        QString reason;
+    } fields[] = {
+        {"SIM phone book name",
+         [&](const QString& c1) {
+             form().setRowCount("StringGrid1", 2);
+             form().setCell("StringGrid1", 1, 1, "+36301111111");
+             form().setCell("StringGrid1", 1, 2, "Anna" + c1);
+             return startPhonebookWrite(e);
+         },
+         40, "1. sor, név: " + control},
+        {"SIM phone book number",
+         [&](const QString& c1) {
+             form().setRowCount("StringGrid1", 2);
+             form().setCell("StringGrid1", 1, 1, "+3630" + c1);
+             form().setCell("StringGrid1", 1, 2, "Anna");
+             return startPhonebookWrite(e);
+         },
+         40, "1. sor, telefonszám: csak számjegy"},
+        {"own memory number",
+         [&](const QString& c1) {
+             form().setCell("StringGrid4", 2, 1, "+3630" + c1);
+             return startOwnListWrite(e);
+         },
+         116, "2. sor, telefonszám: csak számjegy"},
+        {"data call", [&](const QString& c1) { return startDataCall(e, "+3611" + c1); }, 260, number},
+        {"voice call", [&](const QString& c1) { return startVoiceCall(e, c1 + "+3611"); }, 270, number},
+        {"test SMS number", [&](const QString& c1) { return startSmsTest(e, "+3611" + c1); }, 281, number},
+        {"SMS centre", [&](const QString& c1) { return startSmsCentre(e, "+3630988" + c1); }, 50, number},
+        {"balance code",
+         [&](const QString& c1) {
+             settings.write("BalanceCode", "*102" + c1 + "#");
+             return startBalance(e);
+         },
+         130, number},
+        {"SIM PIN", [&](const QString& c1) { return startPinOff(e, "12" + c1 + "4"); }, 36,
+         "Helytelen a PIN kód"},
+    };
+    for (char16_t u = 0x80; u < 0xA0; ++u) {
+        const QString c1(QChar{u});
+        EXPECT_EQ(checkAtText("x" + c1), AtTextProblem::Control) << int(u);
+        for (const auto& f : fields) {
+            SCOPED_TRACE(testing::Message() << f.what << " with U+00" << std::hex << int(u));
+            port.written.clear();
+            finished.clear();
+            dialogs.messages.clear();
+            EXPECT_FALSE(f.start(c1));
+            for (int t = 0; t < 5; ++t)
+                e.adasTimer();
+            EXPECT_TRUE(port.written.isEmpty());
+            EXPECT_EQ(e.currentCommand, 0);
+            ASSERT_EQ(finished.size(), 1);
+            EXPECT_EQ(std::get<0>(finished[0]), f.code);
+            EXPECT_FALSE(std::get<1>(finished[0]));
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].startsWith(f.reason)) << dialogs.messages[0].toStdString();
+            form().setRowCount("StringGrid1", 1);
+            form().setCell("StringGrid4", 2, 1, QString());
+            settings.write("BalanceCode", QString());
+        }
+    }
+    EXPECT_TRUE(gsm->lines.isEmpty());
+}
+
 // The rules themselves, on their edges.
 TEST(AtTextRules, NumbersAndTexts) {
     for (const char* good : {"", "+36301234567", "*102#", "0612345678", "#31#0630"})
@@ -419,6 +492,12 @@ TEST(AtTextRules, NumbersAndTexts) {
                                    QStringLiteral("\x1b"), QStringLiteral("\t"), QStringLiteral("\x7f")})
         EXPECT_EQ(checkAtText("x" + control), AtTextProblem::Control);
     EXPECT_EQ(checkAtText(QStringLiteral("日本")), AtTextProblem::Charset);
+    for (const char* pin : {"0000", "1234", "9999"})
+        EXPECT_TRUE(isSimPin(QString::fromLatin1(pin))) << pin;
+    for (const QString& pin :
+         {QStringLiteral("123"), QStringLiteral("12345"), QStringLiteral("12a4"), QStringLiteral("+123"),
+          QStringLiteral("12\"4"), QStringLiteral("１２３４"), QStringLiteral("")})
+        EXPECT_FALSE(isSimPin(pin)) << pin.toStdString();
 }
 
 // The "OK" of the path check split over two reads: its CR LF arrives after the balance command has

@@ -3,12 +3,17 @@
 #include "link/Frame.h"
 #include "support/SimProcess.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <pty.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace kt;
@@ -189,6 +194,84 @@ TEST(AsynComm32, TwoFramesFromOneHandlerBothReachTheLine) {
     }
     EXPECT_EQ(seen, first + second);
     port.close();
+    ::close(slave);
+    ::close(master);
+}
+
+namespace {
+
+// Whether a program other than the port's holder could take the device now: a descriptor of its own
+// (a lock is per open file, so this process counts as another program here) finds it locked, or
+// opened exclusively.
+bool lockedForOthers(const QString& device) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == EBUSY;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+// One program per port: the lock is on the device node (a link to it meets the same lock), the process
+// keeps it while any of its ports uses the device, across a close and a hand-over to another port
+// object, and lets go when the last one does.
+TEST(AsynComm32, TakesTheDeviceForThisProgramAcrossCloseAndHandOver) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    const QString device = QString::fromLocal8Bit(name);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("usb-KT_adapter-if00-port0");
+    ASSERT_TRUE(QFile::link(device, link));
+
+    auto launcher = std::make_unique<AsynComm32>();
+    launcher->setDeviceName(link);
+    launcher->open();
+    ASSERT_TRUE(launcher->isOpen()) << launcher->lastError().toStdString();
+    EXPECT_TRUE(lockedForOthers(device));
+    launcher->close(); // the engine closes and reopens; the launcher hands over to the module window
+    EXPECT_TRUE(lockedForOthers(device));
+    AsynComm32 window;
+    window.setDeviceName(device);
+    window.open();
+    ASSERT_TRUE(window.isOpen()) << window.lastError().toStdString();
+    EXPECT_FALSE(window.heldElsewhere());
+    launcher.reset();
+    window.close();
+    EXPECT_TRUE(lockedForOthers(device)) << "the module window still uses the port";
+    window.release();
+    EXPECT_FALSE(lockedForOthers(device));
+    ::close(master);
+}
+
+// A device another program holds is refused at once, naming the device and the program.
+TEST(AsynComm32, RefusesADeviceAnotherProgramHoldsAndNamesIt) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const QString device = QString::fromLocal8Bit(name);
+    QProcess holder; // flock(1) of util-linux holds the lock while its command runs
+    holder.start("flock", {"--exclusive", "--close", device, "sleep", "30"});
+    ASSERT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 100 && !lockedForOthers(device); ++i)
+        QTest::qWait(20);
+    ASSERT_TRUE(lockedForOthers(device));
+    AsynComm32 port;
+    port.setDeviceName(device);
+    port.open();
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(port.heldElsewhere());
+    EXPECT_TRUE(port.lastError().contains(device)) << port.lastError().toStdString();
+    EXPECT_TRUE(port.lastError().contains(QStringLiteral("flock, process %1").arg(holder.processId())))
+        << port.lastError().toStdString();
+    holder.kill(); // the lock goes with the program
+    holder.waitForFinished();
+    port.open();
+    EXPECT_TRUE(port.isOpen()) << port.lastError().toStdString();
+    EXPECT_FALSE(port.heldElsewhere());
+    port.release();
     ::close(slave);
     ::close(master);
 }

@@ -5,6 +5,7 @@
 #include "support/SimLog.h"
 #include "support/SimProcess.h"
 
+#include "form/Settings.h"
 #include "link/Frame.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ModuleData.h"
@@ -184,7 +185,9 @@ TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
     } cases[] = {
         {{"pin-off", "-"}, "1111\n", 4, "PIN kód hiba", lockOff},
         {{"pin-off", "-"}, "4321\n", 0, "PIN kód kikapcsolva!", nullptr},
-        {{"pin-off", "12345"}, {}, 1, "Helytelen a PIN kód", nullptr},
+        // Four digits or nothing goes to the chip.
+        {{"pin-off", "12345"}, {}, 3, "Helytelen a PIN kód", nullptr},
+        {{"pin-off", "-"}, "12\"4\n", 3, "Helytelen a PIN kód", nullptr},
         {{"pc-code", "--old", "", "--new", "S3cr3t"}, {}, 0, "", nullptr},
         {{"pc-code", "--old", "S3cr3u", "--new", ""}, {}, 4, "Bad old PC Code", pageWrite},
         {{"pc-code", "--old", "-", "--new", "ab"}, "S3cr3t\n", 0, "", nullptr},
@@ -195,6 +198,12 @@ TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
         const CliRun r = cli(c.args + QStringList{"--tick-ms", "5"}, c.input);
         EXPECT_EQ(r.exitCode, c.exit) << c.args.join(' ').toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        // A refused PIN ends with the reason, not with a missing answer.
+        if (c.args.first() == "pin-off" && c.exit == 4) {
+            EXPECT_EQ(r.err.trimmed().section('\n', -1),
+                      "a SIM kártya nem fogadta el a PIN kódot (vagy nem válaszolt)")
+                << r.err.toStdString();
+        }
         for (const char* secret : {"1111", "4321", "S3cr3t"})
             EXPECT_FALSE((r.out + r.err).contains(secret)) << secret;
         const QList<test::SimUnit> units = newUnits();
@@ -203,6 +212,9 @@ TEST_F(MaintenanceCli, PinAndPcCodeRefusalsExitFourAndSecretsStayHidden) {
             for (const test::SimUnit& u : units)
                 EXPECT_FALSE(c.never(u))
                     << c.args.join(' ').toStdString() << ": sent " << u.bytes.toHex().toStdString();
+        }
+        if (c.exit == 3) {
+            EXPECT_TRUE(units.isEmpty()) << "a bad value is refused before the port opens";
         }
     }
 }
@@ -221,6 +233,18 @@ TEST_F(MaintenanceCli, BalanceAndTheQuickFunctions) {
     const qsizetype off = indexOf(balance, "frame", monitorOffFrame());
     EXPECT_GE(off, 0) << "monitor off ends the balance query";
     EXPECT_LT(off, indexOf(balance, "frame", leaveFrame()));
+    // A refused "BalanceCode" setting is no balance: nothing on stdout, the reason last, nothing sent to
+    // the chip.
+    SettingsStore(settings).write("BalanceCode", "*102#;ATZ");
+    const CliRun stored = cli({"balance", "--tick-ms", "5"});
+    SettingsStore(settings).write("BalanceCode", QString());
+    EXPECT_EQ(stored.exitCode, 3);
+    EXPECT_EQ(stored.out, "");
+    EXPECT_TRUE(
+        stored.err.trimmed().section('\n', -1).startsWith(QStringLiteral("Telefonszám: csak számjegy")))
+        << stored.err.toStdString();
+    for (const test::SimUnit& u : newUnits())
+        EXPECT_NE(u.kind, "at") << u.bytes.toStdString();
 
     // Each function's own frame or AT line reaches the module; pass-through ones end with the leave frame.
     const struct {

@@ -8,12 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -96,36 +98,22 @@ protected:
     QList<cli::ReportLine> report(const QString& path) const { return cli::parseReport(bytes(path)); }
     int archiveEntries() const { return int(cli({"archive"}).out.split('\n', Qt::SkipEmptyParts).size()); }
 
-    // A module's memory holds the template with the row's values: every byte the row changes in the
-    // file (as `set` makes it for this product and firmware) is in the memory, and so is the rest of
-    // the basic block and the pages a write sends.
-    void expectModuleHolds(const QString& templatePath, const QStringList& assignments,
-                           const QByteArray& memory) {
-        const QString expectedPath = file("expected.dat");
-        QFile::remove(expectedPath);
-        const CliResult set = cli(QStringList{"set", templatePath} + assignments +
-                                  QStringList{"-o", expectedPath, "--product", "72", "--firmware", "90"});
-        ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-        const QByteArray expected = bytes(expectedPath), original = bytes(templatePath);
-        ASSERT_EQ(expected.size(), kConfigFileSize);
+    // The bytes a row leaves in a module's memory, written out by hand (not made by the program): the
+    // customer text (Edit2) at 1536 in the module's code page with its accents as the module keeps them
+    // (á 0xE0, é 0xE8) and 0xFF after it, phone number 1 (MaskEdit1) at 256 as ASCII with 0xFF after it,
+    // the Contact ID account (CIDUGYFEL) at 1024 as one nibble a byte, "0" as 0x0A.
+    struct Expected {
+        QByteArray customer, phone, account;
+    };
+    static void expectMemory(const QByteArray& memory, const Expected& e) {
         ASSERT_EQ(memory.size(), 4 * 1024 * 1024);
-        const auto fileOffset = [](int address) {
-            return address < kConfigSection1 ? address : address + kConfigSection2;
-        };
-        int changed = 0;
-        for (int address = 0; address < kConfigSection1 + kConfigSection3; ++address) {
-            const int f = fileOffset(address);
-            if (expected[f] == original[f]) continue;
-            ++changed;
-            ASSERT_EQ(std::uint8_t(memory[address]), std::uint8_t(expected[f])) << "memory " << address;
+        EXPECT_EQ(memory.mid(1536, e.customer.size()).toHex(' '), e.customer.toHex(' '));
+        if (!e.phone.isEmpty()) {
+            EXPECT_EQ(memory.mid(256, e.phone.size()).toHex(' '), e.phone.toHex(' '));
         }
-        EXPECT_GT(changed, 0) << "the row changes nothing in the template";
-        for (int address = 0; address < 0x700; ++address) {
-            if (address == 75 || address == 254 || address == 255) continue; // kept by the module
-            ASSERT_EQ(std::uint8_t(memory[address]), std::uint8_t(expected[fileOffset(address)])) << address;
+        if (!e.account.isEmpty()) {
+            EXPECT_EQ(memory.mid(1024, e.account.size()).toHex(' '), e.account.toHex(' '));
         }
-        const int start = imageOffsetOfPage(0x3500, PageArea::Memory), size = 4 * kPageSize;
-        EXPECT_EQ(memory.mid(start, size), expected.mid(fileOffset(start), size));
     }
 };
 
@@ -137,10 +125,17 @@ const QByteArray kSites = "site,Edit2,MaskEdit1,CIDUGYFEL\n"
                           "School,Iskola,+36304444444,1004\n"
                           "Garage,Szerviz,+36305555555,1005\n";
 
-QStringList rowAssignments(int row) {
-    const cli::SitesList sites = cli::parseSites(kSites);
-    return sites.rows.value(row - 1).assignments;
-}
+// What each row of kSites (row 3 corrected to +36303333333) leaves in its module.
+const QHash<int, std::array<QByteArray, 3>> kRowBytes{
+    {1,
+     {QByteArray("Kov\xE0"
+                 "cs P\xE8ks\xE8g\xFF"),
+      QByteArray("+36301111111\xFF"), QByteArray("\x01\x0A\x0A\x01")}},
+    {2, {QByteArray("Dr. Fog, Kft\xFF"), QByteArray("+36302222222\xFF"), QByteArray("\x01\x0A\x0A\x02")}},
+    {3, {QByteArray("K\xF6nyvt\xE0r\xFF"), QByteArray("+36303333333\xFF"), QByteArray("\x01\x0A\x0A\x03")}},
+    {4, {QByteArray("Iskola\xFF"), QByteArray("+36304444444\xFF"), QByteArray("\x01\x0A\x0A\x04")}},
+    {5, {QByteArray("Szerviz\xFF"), QByteArray("+36305555555\xFF"), QByteArray("\x01\x0A\x0A\x05")}},
+};
 
 TEST_F(Provision, FourModulesFromFiveRowsThenResumeFromTheReport) {
     const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv");
@@ -184,8 +179,16 @@ TEST_F(Provision, FourModulesFromFiveRowsThenResumeFromTheReport) {
     EXPECT_EQ(cli({"archive", "Dr. Fog, Kft"}).out.count('\n'), 1);
     EXPECT_EQ(archiveEntries(), 4);
 
-    // Again with the same report: the ok rows are skipped (nothing is written, their lines stay), the bad
-    // row is reported again.
+    // Again with the same report, as an earlier version wrote it (no hash column): the ok rows count as
+    // unchanged and are skipped (nothing is written, their lines stay), the bad row is reported again.
+    {
+        QList<QByteArray> earlier;
+        for (const QByteArray& line : bytes(rep).split('\n'))
+            earlier << line.left(line.lastIndexOf(','));
+        writeText(rep, earlier.join('\n'));
+        ASSERT_EQ(report(rep).size(), 5);
+        ASSERT_TRUE(report(rep)[0].hash.isEmpty());
+    }
     const CliResult again = cli({"provision", "--template", tpl, "--sites", sites, "--ports",
                                  devices.join(','), "--report", rep, "--tick-ms", "5"});
     EXPECT_EQ(again.exitCode, 3) << again.err.toStdString();
@@ -195,35 +198,40 @@ TEST_F(Provision, FourModulesFromFiveRowsThenResumeFromTheReport) {
         EXPECT_EQ(second[i].result, "ok");
         EXPECT_EQ(second[i].start, lines[i].start);
         EXPECT_EQ(second[i].imei, lines[i].imei);
+        EXPECT_EQ(second[i].hash, lines[i].hash);
     }
     EXPECT_EQ(archiveEntries(), 4);
 
-    // Row 3 corrected; a fifth module takes it, the four done rows are skipped.
+    // Row 3 corrected; a fifth module joins the four finished ones, which stay attached: it alone takes
+    // the row, the four hold theirs and get nothing.
     QByteArray fixed = kSites;
     fixed.replace("+3630ABC", "+36303333333");
     writeText(sites, fixed);
     test::SimProcess fifth;
-    const QString fifthDevice = fifth.start({"--product", "72", "--firmware", "90", "--dump", file("mem.5")});
+    const QString fifthDevice = fifth.start(
+        {"--product", "72", "--firmware", "90", "--imei", "356000000000005", "--dump", file("mem.5")});
     ASSERT_FALSE(fifthDevice.isEmpty());
-    const CliResult third = cli({"provision", "--template", tpl, "--sites", sites, "--ports", fifthDevice,
-                                 "--report", rep, "--tick-ms", "5"});
+    const CliResult third =
+        cli({"provision", "--template", tpl, "--sites", sites, "--ports",
+             (devices + QStringList{fifthDevice}).join(','), "--report", rep, "--tick-ms", "5"});
     EXPECT_EQ(third.exitCode, 0) << third.err.toStdString();
+    EXPECT_EQ(third.err.count("done, holds row"), 4) << third.err.toStdString();
     lines = report(rep);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[2].result, "ok");
     EXPECT_EQ(lines[2].port, fifthDevice);
+    EXPECT_EQ(lines[2].imei, "356000000000005");
     EXPECT_EQ(archiveEntries(), 5);
 
-    // Each module's memory: the template with its row's values.
+    // Each module's memory holds its row's values, as written out by hand above.
     sim.stop();
     fifth.stop();
     for (const cli::ReportLine& l : lines) {
         SCOPED_TRACE(l.row);
         const qsizetype index = devices.indexOf(l.port);
         const QString dump = index >= 0 ? file(QStringLiteral("mem.%1").arg(index + 1)) : file("mem.5");
-        QStringList assignments = rowAssignments(l.row);
-        if (l.row == 3) assignments.replaceInStrings("+3630ABC", "+36303333333");
-        expectModuleHolds(tpl, assignments, bytes(dump));
+        const auto& row = kRowBytes[l.row];
+        expectMemory(bytes(dump), {row[0], row[1], row[2]});
     }
 }
 
@@ -317,17 +325,159 @@ TEST_F(Provision, AnInterruptLeavesNoRowWithoutALine) {
     EXPECT_EQ(archiveEntries(), 0);
 }
 
-// --watch: a module plugged into the port after the first has gone takes the next row; the run ends when
-// every row is done.
-TEST_F(Provision, WatchGivesTheNextRowToTheNextModule) {
+// A row changed since it was provisioned is not written again without --rewrite; with it, it goes only
+// to the module that holds it (by IMEI), never to a free module, and no module takes a second row.
+TEST_F(Provision, AChangedRowGoesAgainOnlyWithRewriteAndOnlyToItsModule) {
+    const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv");
+    writeText(sites, "site,Edit2\nA,Alfa\nB,Beta\n");
+    SimModules sim;
+    const QStringList devices = sim.start({"--product", "72", "--firmware", "90", "--dump", file("mem")}, 2);
+    ASSERT_EQ(devices.size(), 2);
+    const QStringList run{"provision", "--template", tpl,         "--sites", sites,
+                          "--report",  rep,          "--tick-ms", "5"};
+    const CliResult first = cli(run + QStringList{"--ports", devices.join(',')});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QList<cli::ReportLine> before = report(rep);
+    ASSERT_EQ(before.size(), 2);
+
+    // B changed, C added; a third module comes.
+    writeText(sites, "site,Edit2\nA,Alfa\nB,Bravo\nC,Charlie\n");
+    test::SimProcess third;
+    const QString thirdDevice = third.start(
+        {"--product", "72", "--firmware", "90", "--imei", "356000000000003", "--dump", file("mem.3")});
+    ASSERT_FALSE(thirdDevice.isEmpty());
+    const QStringList all{"--ports", (devices + QStringList{thirdDevice}).join(',')};
+    const CliResult second = cli(run + all);
+    EXPECT_EQ(second.exitCode, 4) << second.err.toStdString();
+    EXPECT_TRUE(
+        second.err.contains("row 2 (B): changed since provisioned: --rewrite writes it again (only to "
+                            "the module with IMEI " +
+                            before[1].imei + ")"))
+        << second.err.toStdString();
+    QList<cli::ReportLine> lines = report(rep);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1].result, "ok"); // the line keeps what the module holds
+    EXPECT_EQ(lines[1].hash, before[1].hash);
+    EXPECT_EQ(lines[2].result, "ok");
+    EXPECT_EQ(lines[2].imei, "356000000000003");
+    EXPECT_EQ(archiveEntries(), 3);
+
+    const CliResult rewrite = cli(run + all + QStringList{"--rewrite"});
+    EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err.toStdString();
+    lines = report(rep);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1].result, "ok");
+    EXPECT_EQ(lines[1].imei, before[1].imei);
+    EXPECT_EQ(lines[1].port, before[1].port);
+    EXPECT_NE(lines[1].hash, before[1].hash);
+    EXPECT_EQ(lines[0].start, before[0].start) << "A was not written again";
+    EXPECT_EQ(archiveEntries(), 4);
+
+    sim.stop();
+    third.stop();
+    const auto memoryOf = [&](const QString& port) {
+        const qsizetype i = devices.indexOf(port);
+        return bytes(i >= 0 ? file(QStringLiteral("mem.%1").arg(i + 1)) : file("mem.3"));
+    };
+    expectMemory(memoryOf(lines[0].port), {"Alfa\xFF", {}, {}});
+    expectMemory(memoryOf(lines[1].port), {"Bravo\xFF", {}, {}});
+    expectMemory(memoryOf(thirdDevice), {"Charlie\xFF", {}, {}});
+}
+
+// --verify reads the module back: a module that stores one byte of the row's customer text inverted
+// is caught (exit 5), and its row is not "ok".
+TEST_F(Provision, VerifyCatchesAModuleThatStoresSomethingElse) {
+    const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv");
+    writeText(sites, "site,Edit2\nShop,Bolt\n");
+    test::SimProcess module;
+    const QString dev =
+        module.start({"--product", "72", "--firmware", "90", "--store-fault", "1537", "--dump", file("mem")});
+    ASSERT_FALSE(dev.isEmpty());
+    const CliResult r = cli({"provision", "--template", tpl, "--sites", sites, "--ports", dev, "--report",
+                             rep, "--verify", "--tick-ms", "5"});
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    const QList<cli::ReportLine> lines = report(rep);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].result, "verify: the module stored something else");
+    EXPECT_EQ(archiveEntries(), 0);
+    module.stop();
+    // The module holds "Bolt" with its second byte inverted ('o' 0x6F stored as 0x90).
+    expectMemory(bytes(file("mem")), {"B\x90lt\xFF", {}, {}});
+}
+
+// A module whose GSM chip gives no IMEI is not written: its row waits with the reason. --no-imei
+// provisions it by port.
+TEST_F(Provision, AModuleWithoutAnImeiIsNotWrittenUnlessToldSo) {
+    const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv");
+    writeText(sites, "site,Edit2\nShop,Bolt\n");
+    test::SimProcess module;
+    const QString dev =
+        module.start({"--product", "72", "--firmware", "90", "--gsm-silent", "--dump", file("mem")});
+    ASSERT_FALSE(dev.isEmpty());
+    const QStringList run{"--timeout", "2", "provision", "--template", tpl,         "--sites", sites,
+                          "--ports",   dev, "--report",  rep,          "--tick-ms", "5"};
+    const CliResult r = cli(run);
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    QList<cli::ReportLine> lines = report(rep);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].result, "no IMEI: the GSM chip did not answer");
+    EXPECT_EQ(archiveEntries(), 0);
+
+    const CliResult byPort = cli(run + QStringList{"--no-imei"});
+    EXPECT_EQ(byPort.exitCode, 0) << byPort.err.toStdString();
+    lines = report(rep);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].result, "ok");
+    EXPECT_EQ(lines[0].imei, "");
+    module.stop();
+    expectMemory(bytes(file("mem")), {"Bolt\xFF", {}, {}});
+}
+
+// The whole sites list is checked before any module is written: a bad last row, a site and a port an
+// earlier row has, all reported; exit 3 also when no module answers at all.
+TEST_F(Provision, EveryRowIsCheckedBeforeAnyWrite) {
+    const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv");
+    QByteArray text = "site,port,Edit2,MaskEdit1\n";
+    for (int i = 1; i <= 300; ++i)
+        text += QStringLiteral("S%1,,Name %1,+3630%2\n").arg(i).arg(1000000 + i).toUtf8();
+    text += "S1,,Again,+36301\n"                // row 301: a site of row 1
+            "T1,COM9,One,+36302\n"              // row 302
+            "T2,/dev/kt-test-com9,Two,+36303\n" // row 303: COM9's device
+            "T3,,Three,+3630ABC\n";             // row 304: a bad number
+    writeText(sites, text);
+    QProcess p;
+    QProcessEnvironment env = environment();
+    env.insert("KT_COM_MAP", "9=/dev/kt-test-com9");
+    p.setProcessEnvironment(env);
+    p.start(KT_CLI_PATH, common() + QStringList{"provision", "--template", tpl, "--sites", sites, "--ports",
+                                                "/dev/nonexistent-kt", "--report", rep});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("row 301 (S1): the site \"S1\" is in row 1 already")) << err.toStdString();
+    EXPECT_TRUE(err.contains("row 303 (T2): the port /dev/kt-test-com9 is in row 302 already"))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("row 304 (T3): MaskEdit1")) << err.toStdString();
+    EXPECT_TRUE(err.contains("0 rows ok, 3 bad rows, 301 rows not done")) << err.toStdString();
+    const QList<cli::ReportLine> lines = report(rep);
+    ASSERT_EQ(lines.size(), 304);
+    EXPECT_TRUE(lines[303].result.contains("+3630ABC")) << lines[303].result.toStdString();
+}
+
+// --watch: a finished module that stays plugged in is watched, never asked again; a module swapped for
+// another on the same adapter within the time-out is seen as a new module (its own IMEI) and takes the
+// next row; the run ends when every row is done.
+TEST_F(Provision, WatchSeesAModuleSwappedWithinTheTimeout) {
     const QString tpl = newFile(72), sites = file("sites.csv"), rep = file("report.csv"),
                   link = file("ttyKT");
     writeText(sites, "site,Edit2\nFirst,Egy\nSecond,Kettő\n");
-    test::SimProcess module;
-    ASSERT_FALSE(module.start({"--product", "72", "--firmware", "90", "--link", link}).isEmpty());
+    QProcess module; // one adapter; SIGUSR1 swaps its module for the next within 2 s
+    module.start(KT_SIM_PATH, {"--product", "72", "--firmware", "90", "--link", link, "--swap-gap", "2000",
+                               "--dump", file("mem"), "--exit-with-parent"});
+    ASSERT_TRUE(module.waitForReadyRead(10000));
     QProcess p;
     p.setProcessEnvironment(environment());
-    p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--timeout", "2", "--lang", "1", "provision",
+    p.start(KT_CLI_PATH, QStringList{"--settings", settings, "--timeout", "5", "--lang", "1", "provision",
                                      "--template", tpl, "--sites", sites, "--ports", link, "--report", rep,
                                      "--watch", "--tick-ms", "5"});
     ASSERT_TRUE(p.waitForStarted());
@@ -342,21 +492,33 @@ TEST_F(Provision, WatchGivesTheNextRowToTheNextModule) {
         return re.match(err).hasMatch();
     };
     ASSERT_TRUE(waitFor("First +72 +done")) << err.toStdString();
-    // The same module stays plugged in: looked at again, it gets nothing more. Then it goes, and another
-    // comes.
-    ASSERT_TRUE(waitFor("First +72 +done[\\s\\S]*identifying[\\s\\S]*First +72 +done")) << err.toStdString();
-    module.stop();
-    ASSERT_TRUE(waitFor("waiting for a module")) << err.toStdString();
+    // Plugged in for a while longer: it is not asked again and gets nothing more.
+    QDeadlineTimer stay(2500);
+    while (!stay.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    const QString afterDone = err.mid(err.indexOf(QRegularExpression("First +72 +done")));
+    EXPECT_FALSE(afterDone.contains("reading the IMEI") || afterDone.contains("identifying"))
+        << err.toStdString();
     EXPECT_EQ(report(rep).value(1).result, ""); // the second row is not taken yet
-    ASSERT_FALSE(module.start({"--product", "72", "--firmware", "90", "--link", link}).isEmpty());
+    // Swapped within the time-out (5 s): the new module takes the second row.
+    ::kill(pid_t(module.processId()), SIGUSR1);
     ASSERT_TRUE(p.waitForFinished(60000)) << err.toStdString();
     err += QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("waiting for a module")) << err.toStdString();
     const QList<cli::ReportLine> lines = report(rep);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].result, "ok");
     EXPECT_EQ(lines[1].result, "ok");
+    EXPECT_EQ(lines[0].imei, "861234567890123");
+    EXPECT_EQ(lines[1].imei, "861234567890124");
     EXPECT_EQ(archiveEntries(), 2);
+    module.terminate();
+    ASSERT_TRUE(module.waitForFinished(10000));
+    expectMemory(bytes(file("mem.swap1")), {"Egy\xFF", {}, {}});
+    expectMemory(bytes(file("mem")), {"Kett\xF5\xFF", {}, {}});
 }
 
 } // namespace

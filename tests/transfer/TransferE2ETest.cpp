@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -207,16 +208,22 @@ TEST_F(Transfer, LostAndDamagedRepliesStillEndWithIdenticalData) {
     }
 }
 
+// A transfer that ends early says its reason once, then (as its last line) where it stopped and what
+// the module holds now.
 TEST_F(Transfer, ModuleThatFallsSilentOrVanishesFailsTheTransfer) {
     struct Case {
         QStringList faults;
         QString command;
         QString status;
+        QString holds; // the end of the last line
     };
-    // Silent after identification and version: the page requests go unanswered.
-    for (const Case& c : {Case{{"--silent-after", "3"}, "read", "ERROR Communication"},
-                          Case{{"--silent-after", "40"}, "write", "ERROR Communication"},
-                          Case{{"--vanish-after", "60"}, "write", "ERROR Communication"}}) {
+    const QString half = "a modulban fél konfiguráció van: írja újra";
+    // Silent after identification and version: the page requests go unanswered (the reason is the
+    // engine's "ERROR Communication" or the time-out, whichever comes first).
+    for (const Case& c :
+         {Case{{"--silent-after", "3"}, "read", "", "a modul változatlan, fájl nem készült"},
+          Case{{"--silent-after", "40"}, "write", "", half},
+          Case{{"--vanish-after", "60"}, "write", "ERROR Communication: a soros port megszűnt", half}}) {
         const QString sent = file("new74.dat");
         if (!QFile::exists(sent)) test::runCli({"new", "--product", "74", sent});
         test::SimProcess sim;
@@ -226,10 +233,59 @@ TEST_F(Transfer, ModuleThatFallsSilentOrVanishesFailsTheTransfer) {
         const CliResult res = cli(
             dev, {c.command, c.command == "read" ? file("silent.dat") : sent, "--tick-ms", "1"}, settings);
         EXPECT_EQ(res.exitCode, 2) << c.faults.join(' ').toStdString();
-        EXPECT_TRUE(res.err.contains(c.status)) << res.err.toStdString();
         EXPECT_FALSE(res.err.contains("sikeres!")) << res.err.toStdString();
+        // The last line: the reason (unless the line before said it) with where it stopped and what
+        // the module holds. The reason is said once.
+        const QRegularExpressionMatch where = QRegularExpression("(?:^|\n|; )itt állt le: (\\d+)/(\\d+): " +
+                                                                 QRegularExpression::escape(c.holds) + "\n$")
+                                                  .match(res.err);
+        ASSERT_TRUE(where.hasMatch()) << res.err.toStdString();
+        EXPECT_GT(where.captured(1).toInt(), 0);
+        EXPECT_LT(where.captured(1).toInt(), where.captured(2).toInt());
+        const QStringList lines = res.err.trimmed().split('\n', Qt::SkipEmptyParts);
+        const QString reason = lines.last().contains("; itt állt le")
+                                   ? lines.last().section("; itt állt le", 0, 0)
+                                   : lines.value(lines.size() - 2);
+        EXPECT_TRUE(reason.contains(c.status)) << res.err.toStdString();
+        EXPECT_EQ(res.err.count(reason), 1) << res.err.toStdString();
         EXPECT_LT(t.elapsed(), 30000);
     }
+}
+
+// One program per port: while one command line reads the module through a by-id style link, a second
+// one naming the same device by its COM number is refused at once, naming the port and the program
+// that holds it; the first finishes undisturbed.
+TEST_F(Transfer, ASecondProgramOnTheSamePortIsRefusedAtOnce) {
+    test::SimProcess sim;
+    const QString dev = sim.start(simArgs(72, 88, {"--pace"}));
+    ASSERT_FALSE(dev.isEmpty());
+    const QString link = file("usb-KT_adapter-if00-port0");
+    ASSERT_TRUE(QFile::link(dev, link));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", file("data"));
+    env.insert("KT_COM_MAP", "3=" + link);
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(KT_CLI_PATH, {"--settings", settings, "--port", link, "--timeout", "5", "--lang", "1", "read",
+                              file("first.dat"), "--tick-ms", "5"});
+    ASSERT_TRUE(first.waitForStarted());
+    QString err;
+    QDeadlineTimer deadline(20000);
+    while (!err.contains("72 ") && !deadline.hasExpired() && first.state() == QProcess::Running) {
+        first.waitForReadyRead(50);
+        err += QString::fromUtf8(first.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains("72 ")) << err.toStdString();
+    const test::CliRun second = test::runCli(
+        {"--settings", file("second.ini"), "--port", "COM3", "--timeout", "5", "--lang", "1", "identify"}, {},
+        60000, env);
+    EXPECT_EQ(second.exitCode, 2);
+    const QString last = second.err.trimmed().section('\n', -1);
+    EXPECT_TRUE(last.contains("port COM3 is held by another program") && last.contains(dev) &&
+                last.contains(QStringLiteral("ktsetuper-cli, process %1").arg(first.processId())))
+        << second.err.toStdString();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << (err + first.readAllStandardError()).toStdString();
 }
 
 // Engine and module in one process on a real pseudo-terminal, so the test sees the module's state.

@@ -3,6 +3,8 @@
 #include "form/FormModel.h"
 #include "module/config/Encodings.h"
 
+#include <algorithm>
+
 namespace kt {
 
 namespace {
@@ -18,6 +20,11 @@ AtTextProblem checkAtNumber(const QString& number) {
         if (!ok) return AtTextProblem::NumberCharacter;
     }
     return AtTextProblem::None;
+}
+
+bool isSimPin(const QString& pin) {
+    return pin.size() == 4 &&
+           std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 AtTextProblem checkAtText(const QString& text) {

@@ -22,6 +22,8 @@ class FormModel;
 enum class AtTextProblem { None, NumberCharacter, Quote, Control, Charset };
 
 AtTextProblem checkAtNumber(const QString& number);
+// A SIM PIN as AT+CPIN and AT+CLCK take it: exactly four digits 0-9.
+bool isSimPin(const QString& pin);
 AtTextProblem checkAtText(const QString& text);
 
 // The reason as a message text ("" for None).

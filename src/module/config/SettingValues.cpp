@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 #include <cmath>
 
@@ -112,15 +113,33 @@ QString applyEventMask(ModuleData& m, const QJsonValue& v) {
     return {};
 }
 
+// The names of the configuration window's controls, in their order, and as a set: made once, as
+// declaring the controls is far slower than a lookup (a sites list checks thousands of names).
+const QStringList& configControlNames() {
+    static const QStringList names = [] {
+        FormModel config(QStringLiteral("config"));
+        declareConfigControls(config);
+        return config.names();
+    }();
+    return names;
+}
+
+const QSet<QString>& configControlSet() {
+    static const QSet<QString> set(configControlNames().cbegin(), configControlNames().cend());
+    return set;
+}
+
 } // namespace
 
 QStringList settingNames(const FormModel& form) {
-    FormModel config(QStringLiteral("config"));
-    declareConfigControls(config);
     QStringList out;
-    for (const QString& n : config.names())
+    for (const QString& n : configControlNames())
         if (form.has(n) && isSettingKind(form.control(n))) out << n;
     return out;
+}
+
+bool isSettingName(const FormModel& form, const QString& name) {
+    return configControlSet().contains(name) && form.has(name) && isSettingKind(form.control(name));
 }
 
 bool isFreeTextList(const FormModel& form, const QString& name) {
@@ -201,7 +220,7 @@ QString applySetting(ModuleData& m, const QString& assignment) {
     const QJsonValue v = parseValue(assignment.mid(eq + 1));
     if (name == QLatin1String("eventSmsMask")) return applyEventMask(m, v);
     FormModel& form = m.form;
-    if (!settingNames(form).contains(name)) return name + ": no such setting";
+    if (!isSettingName(form, name)) return name + ": no such setting";
     const Control& c = form.control(name);
     switch (c.kind) {
     case Kind::Edit:

@@ -17,6 +17,8 @@ struct ModuleData;
 // boxes, spin edits, recipient lists and the zone and event grids (StringGrid2, StringGrid3). The own
 // memory list travels through its page commands, not the image, and is left out.
 QStringList settingNames(const FormModel& form);
+// Whether `name` is one of settingNames(form), without making the list.
+bool isSettingName(const FormModel& form, const QString& name);
 
 // Lists that take a typed value besides their items (access point names, DNS servers, keys).
 bool isFreeTextList(const FormModel& form, const QString& name);

@@ -805,9 +805,12 @@ void startResetGsm(Engine& e) {
     startPassThrough(e, 300);
 }
 
-void startPinOff(Engine& e, const QString& pin) {
+bool startPinOff(Engine& e, const QString& pin) {
+    // The PIN goes between quotes into AT+CPIN and AT+CLCK: four digits, nothing else.
+    if (!isSimPin(pin)) return refuse(e, 36, e.msg("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
     st(e).simPin = pin;
     startPassThrough(e, 35);
+    return true;
 }
 
 bool startDataCall(Engine& e, const QString& number) {

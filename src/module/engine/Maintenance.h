@@ -70,7 +70,7 @@ void startRegEnd(Engine& e);                           // 250 "Tesztelés END"
 void startPassThrough(Engine& e, int followUp);        // 20, 21, then followUp
 void startImei(Engine& e);                             // 290
 void startResetGsm(Engine& e);                         // 300-302
-void startPinOff(Engine& e, const QString& pin);       // 35-38; the PIN must have 4 characters
+bool startPinOff(Engine& e, const QString& pin);       // 35-38; refused unless the PIN is 4 digits
 bool startDataCall(Engine& e, const QString& number);  // 260
 bool startVoiceCall(Engine& e, const QString& number); // 270
 bool startSmsTest(Engine& e, const QString& number);   // 280, 281
