@@ -328,7 +328,8 @@
     X(msgProvUnnamedColumn) \
     X(msgProvDuplicateColumn) \
     X(msgProvFieldCount) \
-    X(msgProvAbout)
+    X(msgProvAbout) \
+    X(msgCliLineNotQuiet)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on
