@@ -25,8 +25,11 @@ namespace bench {
 // for as long as this object lives.
 class PacedSim {
 public:
-    explicit PacedSim(const QStringList& args) {
-        m_sim.start(KT_SIM_PATH, args + QStringList{"--pace", "--exit-with-parent"});
+    // `paced` false: answers as fast as the pseudo-terminal takes them (an unpaced line, as an adapter
+    // under load delivers).
+    explicit PacedSim(const QStringList& args, bool paced = true) {
+        m_sim.start(KT_SIM_PATH, args + (paced ? QStringList{"--pace"} : QStringList{}) +
+                                     QStringList{"--exit-with-parent"});
         if (m_sim.waitForStarted(5000) && m_sim.waitForReadyRead(5000))
             m_device = QString::fromLocal8Bit(m_sim.readLine()).trimmed();
         else

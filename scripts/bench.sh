@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (speed and memory). The transfer benchmark paces the simulator at the
-# real line rate, so it takes about 80 s, the recovery benchmark about 140 s, the event log benchmark
+# real line rate, so it takes about 80 s, the recovery benchmark about 220 s (clean, lost, corrupted,
+# late answers of a busy module, an unpaced noisy line), the event log benchmark
 # about 11 s, the provisioning benchmark about 40 s; pass --quick to leave them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."

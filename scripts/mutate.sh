@@ -57,9 +57,9 @@ fault own-list-last-pages-dropped '' 'kOwnListEndPage = 0x3A00' 'kOwnListEndPage
 fault german-row-name-without-name '' 'msgAtRowName = Zeile %1, Name: %2' 'msgAtRowName = Zeile %1, Name:' \
     'MessageKeys|Localisation|TextTables'
 # ktsim's --late never makes an answer late: the late-line tests then test a clean line.
-# Expected from branch i28: its late-answer tests that assert lateness from ktsim's log join TESTS.
 fault sim-late-never-late '' 'if (!behind && chance(m_options.line.lateProbability)) {' \
-    'if (!behind && chance(m_options.line.lateProbability) && false) {' 'LateReads|LineConditions'
+    'if (!behind && chance(m_options.line.lateProbability) && false) {' \
+    'LateReads|LineConditions\.LateWrites|BusyModule.*late|MaintenanceCli\.ResetGsmOnABusyLine'
 # ktsim's traffic log stays empty: "nothing reached the module" must not pass on an empty log.
 fault sim-log-empty '' "file->write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\\n');" '(void)o;' \
     'Safety\.WriteWithABadSet|CliService\.Monitor|MaintenanceCli\.Gsm|CliInputChecks\.ChipRefusal'

@@ -11,6 +11,7 @@ namespace kt::sim {
 LineFaults::LineFaults(PtyServer& server, SimModule& module, const FaultOptions& options, QObject* parent)
     : QObject(parent), m_server(server), m_module(module), m_options(options), m_rng(options.seed),
       m_line(module, options.line) {
+    m_answerMs = options.answerMs;
     m_clock.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -33,6 +34,7 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
     if (m_options.silentAfterFrames >= 0 && frames > m_options.silentAfterFrames) return;
     if (chance(m_options.dropProbability)) {
         ++dropped;
+        m_module.logUnit("lost", reply);
         return;
     }
     if (chance(m_options.corruptProbability)) {
@@ -50,13 +52,20 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
     // Times in nanoseconds, so a short request and the fraction of a millisecond in a block's wire time
     // are not lost: the line's busy time adds up as it does on the wire.
     const qint64 now = m_clock.nsecsElapsed();
-    qint64 due = now;
+    // The module takes its answer time before it starts to answer; the time may rise from answer to
+    // answer (a link or memory that gets slower during a transfer).
+    const qint64 answerNs = qint64(m_answerMs * 1000000);
+    if (m_options.answerRiseMs > 0) {
+        m_answerMs += m_options.answerRiseMs;
+        if (m_options.answerMaxMs > 0) m_answerMs = std::min<double>(m_answerMs, m_options.answerMaxMs);
+    }
+    qint64 due = now + answerNs;
     if (m_options.pace) {
         // Ten bit times per byte (start, eight data bits, stop); the line is busy from the end of the
         // request (or of the previous reply) for the reply's own wire time.
         const int baud = std::max(1, m_server.lineBaud() > 0 ? m_server.lineBaud() : m_options.paceBaud);
         const auto wireNs = [baud](qsizetype bytes) { return qint64(bytes) * 10 * 1000000000 / baud; };
-        due = std::max(now + wireNs(receivedBytes), m_lineFreeAt) + wireNs(reply.size());
+        due = std::max(now + wireNs(receivedBytes) + answerNs, m_lineFreeAt) + wireNs(reply.size());
         m_lineFreeAt = due;
     }
     // A module late with one answer answers what queued up meanwhile as soon as it can: those answers
@@ -65,6 +74,18 @@ void LineFaults::onReply(QByteArray reply, int receivedBytes) {
     if (!behind && chance(m_options.line.lateProbability)) {
         ++late;
         due += qint64(m_options.line.lateMs) * 1000000;
+        m_module.logUnit("late", reply, m_options.line.lateMs);
+    }
+    if (chance(m_options.piecesProbability)) {
+        // As a USB adapter under load delivers: pieces of 1 to 5 bytes, 1 to 12 ms apart.
+        ++pieces;
+        for (qsizetype at = 0; at < reply.size();) {
+            const int n = 1 + int(m_rng.bounded(5));
+            enqueue(reply.mid(at, n), due, answerBaud);
+            at += n;
+            due += qint64(1 + m_rng.bounded(12)) * 1000000;
+        }
+        return;
     }
     const int chunk = m_options.chunkSize > 0 ? m_options.chunkSize : int(reply.size());
     for (qsizetype at = 0; at < reply.size(); at += chunk) {

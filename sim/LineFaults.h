@@ -1,7 +1,9 @@
 #pragma once
 // What can go wrong on the line between the program and a module, made repeatable: replies dropped or
-// with a corrupted check byte (each with a probability), replies split into small chunks, stray bytes
-// around a reply, a module that goes silent or vanishes (closes the pseudo-terminal) after N frames.
+// with a corrupted check byte (each with a probability), replies split into small chunks, a share of the
+// replies delivered in random pieces (as a USB adapter under load delivers them), stray bytes around a
+// reply, an answer time that rises during a transfer, a module that goes silent or vanishes (closes the
+// pseudo-terminal) after N frames.
 // It can also pace the replies at the line rate, so a transfer takes the time it takes on a real line.
 // The same seed gives the same faults for the same traffic.
 
@@ -24,6 +26,10 @@ struct FaultOptions {
     double corruptProbability = 0; // the last byte of a reply (its check byte or sum) is changed
     double strayProbability = 0;   // 1..8 random bytes before or after a reply
     int chunkSize = 0;             // replies go out in chunks of this many bytes (0: whole)
+    double piecesProbability = 0;  // a reply goes out in pieces of 1-5 bytes, 1-12 ms apart
+    int answerMs = 0;              // the module's answer time before its first answer
+    int answerRiseMs = 0;          // ... grows by this much with every answer
+    int answerMaxMs = 0;           // ... up to this (0: no limit)
     int silentAfterFrames = -1;    // no replies once this many frames have arrived (-1: never)
     int vanishAfterFrames = -1;    // close the line once this many frames have arrived (-1: never)
     bool pace = false;             // each reply arrives after the wire time of its request and itself
@@ -42,6 +48,7 @@ public:
     int corrupted = 0;
     int strays = 0;
     int late = 0;
+    int pieces = 0;
 
 signals:
     void vanished();
@@ -59,6 +66,7 @@ private:
     QRandomGenerator m_rng;
     QElapsedTimer m_clock;
     qint64 m_lineFreeAt = 0; // nanoseconds on m_clock
+    double m_answerMs = 0;   // the module's answer time now
     struct Pending {
         QByteArray bytes;
         qint64 due;   // nanoseconds on m_clock

@@ -2,6 +2,8 @@
 
 #include "link/Frame.h"
 
+#include <utility>
+
 namespace kt::sim {
 
 QByteArray replyFrame(std::uint8_t function, std::uint8_t addressLow, std::uint8_t value) {
@@ -41,6 +43,8 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
     if (onlyBaud != 0 && lineBaud != 0 && lineBaud != onlyBaud) {
         // Sent at a rate the module does not listen at: garbled on the line.
         noiseBytes += int(bytes.size());
+        m_lineBaud = lineBaud;
+        logUnit("noise", bytes);
         return {};
     }
     m_lineBaud = lineBaud;
@@ -50,6 +54,7 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
     }
     m_rx.append(bytes);
     QByteArray out;
+    QByteArray noise; // bytes skipped until the stream lines up with a frame, logged as one unit
     while (true) {
         if (rawBlock) {
             if (m_rx.size() < kRawBlockSize) break;
@@ -64,10 +69,12 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
         if (m_rx.size() < 6) break;
         const auto* head = reinterpret_cast<const std::uint8_t*>(m_rx.constData());
         if (!frameValid(head)) {
+            noise.append(m_rx[0]);
             m_rx.remove(0, 1);
             ++noiseBytes;
             continue;
         }
+        logUnit("noise", std::exchange(noise, {}));
         const auto it = m_handlers.constFind(head[1]);
         const int length = it == m_handlers.cend() ? 6 : it->length;
         if (m_rx.size() < length) break;
@@ -77,11 +84,13 @@ QByteArray SimModule::receive(const QByteArray& bytes, int lineBaud) {
         logUnit("frame", frame);
         if (it != m_handlers.cend() && it->answer) out += it->answer(*this, frame);
     }
+    logUnit("noise", noise);
     return out;
 }
 
 void SimModule::flushPartial() {
     noiseBytes += int(m_rx.size());
+    logUnit("dropped", m_rx);
     m_rx.clear();
     rawBlock = nullptr;
 }

@@ -71,11 +71,13 @@ public:
     int noiseBytes = 0;
     // When set, every unit the module takes from the line goes here with the line rate it came at:
     // "frame" (a frame or a raw block), "at" (an AT line for the GSM chip, without its CR) and "sms"
-    // (the text of an SMS up to Ctrl-Z).
-    std::function<void(const char* kind, const QByteArray& bytes, int lineBaud)> trafficLog;
+    // (the text of an SMS up to Ctrl-Z). What the line did goes here too: "noise" (bytes that start no
+    // frame, or came at a rate the module does not listen at), "dropped" (a partial frame thrown away
+    // after a quiet line), "lost" (an answer the line lost) and "late" (an answer sent `delayMs` late).
+    std::function<void(const char* kind, const QByteArray& bytes, int lineBaud, int delayMs)> trafficLog;
     int lineBaud() const { return m_lineBaud; }
-    void logUnit(const char* kind, const QByteArray& bytes) const {
-        if (trafficLog) trafficLog(kind, bytes, m_lineBaud);
+    void logUnit(const char* kind, const QByteArray& bytes, int delayMs = -1) const {
+        if (trafficLog && !bytes.isEmpty()) trafficLog(kind, bytes, m_lineBaud, delayMs);
     }
 
     static std::uint8_t sum(const char* data, int count);

@@ -20,11 +20,13 @@ bool setUpTrafficLog(const QCommandLineParser& parser, SimModule& module, QObjec
         *error = QStringLiteral("cannot write the log %1").arg(file->fileName());
         return false;
     }
-    module.trafficLog = [file](const char* kind, const QByteArray& bytes, int lineBaud) {
+    module.trafficLog = [file](const char* kind, const QByteArray& bytes, int lineBaud, int delayMs) {
         QJsonObject o{{"kind", QString::fromLatin1(kind)},
                       {"baud", lineBaud},
                       {"hex", QString::fromLatin1(bytes.toHex())}};
-        if (qstrcmp(kind, "frame") != 0) o.insert("text", QString::fromLatin1(bytes));
+        if (qstrcmp(kind, "at") == 0 || qstrcmp(kind, "sms") == 0)
+            o.insert("text", QString::fromLatin1(bytes));
+        if (delayMs >= 0) o.insert("ms", delayMs);
         file->write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
         file->flush(); // readable while ktsim runs
     };

@@ -19,6 +19,15 @@ const QCommandLineOption kCorrupt("corrupt", "Corrupt the check byte of each rep
                                   "0");
 const QCommandLineOption kStray("stray", "Add stray bytes around each reply with probability P.", "P", "0");
 const QCommandLineOption kChunk("chunk", "Send replies in chunks of N bytes.", "N", "0");
+const QCommandLineOption kPieces("pieces",
+                                 "Send each reply with probability P in random pieces of 1-5 bytes, 1-12 ms "
+                                 "apart (an unpaced line, as a USB adapter under load delivers).",
+                                 "P", "0");
+const QCommandLineOption
+    kAnswerTime("answer-time",
+                "The module takes MS before each answer, RISE ms more with every answer, "
+                "up to MAX ms (0: no limit).",
+                "MS[:RISE[:MAX]]");
 const QCommandLineOption kSilent("silent", "Answer nothing at all.");
 const QCommandLineOption kSilentAfter("silent-after", "Answer nothing once N frames have arrived.", "N",
                                       "-1");
@@ -29,11 +38,27 @@ const QCommandLineOption kPace("pace", "Deliver each reply after the wire time o
 const QCommandLineOption kStatus("status", "The 16-byte status record, as 32 hex digits.", "HEX");
 const QCommandLineOption kDump("dump", "Write the module memory to FILE when ktsim stops.", "FILE");
 
+// "MS[:RISE[:MAX]]" in milliseconds, each 0 or more; false when the text is not that form.
+bool parseAnswerTime(const QString& text, FaultOptions* f) {
+    const QStringList parts = text.split(':');
+    if (parts.size() > 3) return false;
+    int values[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok || values[i] < 0 || values[i] > 600000) return false;
+    }
+    f->answerMs = values[0];
+    f->answerRiseMs = values[1];
+    f->answerMaxMs = values[2];
+    return true;
+}
+
 } // namespace
 
 QList<QCommandLineOption> transferOptions() {
-    return {kDrop,        kCorrupt, kStray, kChunk,  kSilent, kSilentAfter,
-            kVanishAfter, kSeed,    kPace,  kStatus, kDump};
+    return {kDrop,        kCorrupt,     kStray, kChunk, kPieces, kAnswerTime, kSilent,
+            kSilentAfter, kVanishAfter, kSeed,  kPace,  kStatus, kDump};
 }
 
 bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyServer& server,
@@ -45,6 +70,16 @@ bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyS
     f.corruptProbability = parser.value(kCorrupt).toDouble(&ok[1]);
     f.strayProbability = parser.value(kStray).toDouble(&ok[2]);
     f.chunkSize = parser.value(kChunk).toInt(&ok[3]);
+    bool piecesOk = false;
+    f.piecesProbability = parser.value(kPieces).toDouble(&piecesOk);
+    if (!piecesOk || f.piecesProbability < 0 || f.piecesProbability > 1) {
+        *error = QStringLiteral("--pieces takes a probability from 0 to 1");
+        return false;
+    }
+    if (parser.isSet(kAnswerTime) && !parseAnswerTime(parser.value(kAnswerTime), &f)) {
+        *error = QStringLiteral("--answer-time takes MS[:RISE[:MAX]], milliseconds of 0 or more");
+        return false;
+    }
     f.silentAfterFrames = parser.isSet(kSilent) ? 0 : parser.value(kSilentAfter).toInt(&ok[4]);
     if (parser.isSet(kSilent)) ok[4] = true;
     f.vanishAfterFrames = parser.value(kVanishAfter).toInt(&ok[5]);
@@ -82,8 +117,9 @@ bool setUpTransferSide(const QCommandLineParser& parser, SimModule& module, PtyS
         return false;
     }
     const bool anyFault = f.dropProbability > 0 || f.corruptProbability > 0 || f.strayProbability > 0 ||
-                          f.chunkSize > 0 || f.silentAfterFrames >= 0 || f.vanishAfterFrames >= 0 || f.pace ||
-                          f.line.lateProbability > 0 || f.line.strictRate;
+                          f.chunkSize > 0 || f.piecesProbability > 0 || f.answerMs > 0 ||
+                          f.answerRiseMs > 0 || f.silentAfterFrames >= 0 || f.vanishAfterFrames >= 0 ||
+                          f.pace || f.line.lateProbability > 0 || f.line.strictRate;
     if (anyFault) {
         auto* faults = new LineFaults(server, module, f, &app);
         QObject::connect(faults, &LineFaults::vanished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -154,8 +154,9 @@ int runErase(const Options& opt) {
     QObject::connect(&e, &Engine::transferFinished, [&](bool ok, const QString& text) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
         if (ok) s.failure.clear();
-        // The restart frame follows the second acknowledgement; let it go out before the port closes.
-        QTimer::singleShot(200, [&s, ok] { s.finish(ok ? Ok : NoModule); });
+        // The restart frame follows the second acknowledgement; the session sends it (after a quiet
+        // line when the engine holds it) and drains the port before it closes.
+        s.finish(ok ? Ok : NoModule);
     });
     startEventLogErase(e);
     s.failure = cliText("msgCliEraseNoAck", QStringLiteral("a modul nem nyugtázta a törlést"));

@@ -157,7 +157,7 @@ int runJobOn(ModuleSession& s, int tickMs, Job job) {
     engine.startTimers(tickMs);
     job.start(engine);
     progress.start(20);
-    const int r = s.run();
+    const int r = s.run(); // what the engine still held for a quiet line has gone out
     progress.stop();
     engine.stopTimers();
     // Once the stop of the GSM program is on the line the module may be in pass-through, also when its
@@ -171,6 +171,7 @@ int runJobOn(ModuleSession& s, int tickMs, Job job) {
     if (leave && port.isOpen()) {
         // Back to the module's own GSM program, whatever the chip did.
         port.write(leavePassThroughFrame());
+        port.drain();
         QEventLoop settle;
         QTimer::singleShot(100, &settle, &QEventLoop::quit);
         settle.exec();

@@ -51,7 +51,9 @@ void ModuleSession::close() {
         m_engine->currentCommand = 0;
     }
     // The last frame (the leave frame after monitor off, a restart) reaches the module before the
-    // port closes: a pseudo-terminal or an adapter may drop what is still queued at the close.
+    // port closes: a pseudo-terminal or an adapter may drop what is still queued at the close. A frame
+    // the engine still holds for a quiet line goes first.
+    if (m_engine) m_engine->flushLine();
     if (m_port->isOpen()) m_port->drain();
     m_port->close();
 }
@@ -187,8 +189,25 @@ int ModuleSession::run() {
         m_watchdog.stop();
     }
     m_finished = false;
+    sendQueued();
     if (m_exit != Ok && !failure.isEmpty()) say(failure);
     return m_exit;
+}
+
+bool ModuleSession::sendQueued() {
+    // A frame the engine holds for a quiet line (a leave or restart frame after a repeated request)
+    // goes out and leaves the port before the command ends; a line that does not go quiet in time is a
+    // failure of the command: the module may not have got its last frame.
+    if (!m_engine || m_engine->flushLine()) return true;
+    if (m_exit == Ok) {
+        m_exit = NoModule;
+        failure =
+            cliText("msgCliLineNotQuiet",
+                    QStringLiteral("a vonal %1 másodpercig nem csendesedett el: az utolsó keret foglalt "
+                                   "vonalon ment ki, lehet, hogy nem ért célba"))
+                .arg(Engine::kFlushBoundMs / 1000);
+    }
+    return false;
 }
 
 void ModuleSession::watch(std::function<void(int)> then) {
@@ -202,6 +221,7 @@ void ModuleSession::watch(std::function<void(int)> then) {
 void ModuleSession::ended() {
     if (!m_finished) return;
     m_finished = false;
+    sendQueued();
     if (m_exit != Ok && !failure.isEmpty()) say(failure);
     if (m_then) std::exchange(m_then, nullptr)(m_exit);
 }

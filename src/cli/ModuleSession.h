@@ -91,6 +91,10 @@ public:
     // after `failure` has been said.
     void watch(std::function<void(int exitCode)> then);
     void finish(int code);
+    // Sends what the engine holds for a quiet line and drains the port (run() and watch() do it when
+    // the wait ends). False when the line did not go quiet in time: an Ok exit becomes NoModule with
+    // the reason.
+    bool sendQueued();
     // finish() with the reason to say.
     void fail(int code, const QString& reason);
     // The reason said when a run ends with a code other than Ok.

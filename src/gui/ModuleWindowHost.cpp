@@ -86,14 +86,22 @@ ModuleWindowHost::~ModuleWindowHost() = default;
 void ModuleWindowHost::leaveWindows() {
     LeavingDialog::leaveAll(m_window.get());
     // A window that ended pass-through set command 81: its frame, the module's answer and the leave
-    // frame still go over the line before the port closes, within a bounded wait.
+    // frame still go over the line before the port closes, within a bounded wait. Without the answer
+    // the leave frame goes out all the same: the module may be in pass-through or monitor mode.
     Engine& e = *m_engine;
-    if (e.currentCommand != 81 || !e.adas().isActive()) return;
-    QDeadlineTimer deadline(2000);
-    while (e.currentCommand == 81 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        QThread::msleep(5);
+    if (e.currentCommand == 81 && e.adas().isActive()) {
+        QDeadlineTimer deadline(2000);
+        while (e.currentCommand == 81 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            QThread::msleep(5);
+        }
+        if (e.currentCommand == 81) {
+            e.currentCommand = 0;
+            e.send(leavePassThroughFrame());
+        }
     }
+    // What waits for a quiet line goes out and leaves the port before it closes.
+    if (m_port->isOpen()) e.flushLine();
 }
 
 void ModuleWindowHost::open(const HandOver& info) {

@@ -338,7 +338,8 @@
     X(msgProvChanged) \
     X(msgProvHoldsRow) \
     X(msgProvDuplicateSite) \
-    X(msgProvDuplicatePort)
+    X(msgProvDuplicatePort) \
+    X(msgCliLineNotQuiet)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

@@ -41,7 +41,7 @@ public:
     void setBaudRate(int baud) override;
     int baudRate() const override { return m_baud; }
     // Blocks until every byte written is on the wire.
-    void drain();
+    void drain() override;
     void setParity(QSerialPort::Parity parity);
     QSerialPort::Parity parity() const { return m_parity; }
     void setStopBits(QSerialPort::StopBits bits);

@@ -34,6 +34,8 @@ public:
     int write(const QByteArray& data) { return write(data.constData(), static_cast<int>(data.size())); }
     virtual int read(char* buffer, int count) = 0;
     virtual int bytesWaiting() const = 0;
+    // Returns once every byte written has left the port (a port that queues nothing returns at once).
+    virtual void drain() {}
     // Why the last open() failed, for the user ("" when it succeeded).
     virtual QString lastError() const = 0;
 

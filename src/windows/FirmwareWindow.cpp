@@ -127,12 +127,14 @@ bool FirmwareWindow::downloadStart(bool force) {
 }
 
 void FirmwareWindow::exit() {
-    m_engine.currentCommand = 0;
     if (m_engine.firmware.firmwareFlow || m_downloading) {
         m_engine.firmware.firmwareFlow = false;
-        stopVoiceUpload(m_engine);
         finish(false, QStringLiteral("stopped"));
+        // Stopped while its command still runs: the voice menu's upload hides its gauge and goes back
+        // to the normal rate, so the next download starts from a clean state.
+        stopVoiceUpload(m_engine);
     }
+    m_engine.currentCommand = 0;
     close();
 }
 

@@ -97,7 +97,9 @@ void MonitorWindow::open(Mode mode) {
 }
 
 void MonitorWindow::close() {
+    // Monitor off at the next tick: the wait of the monitoring (up to 50 ticks) does not hold it back.
     m_engine.currentCommand = 81;
+    m_engine.waitTicks = 0;
 }
 
 void MonitorWindow::timerTick() {

@@ -52,6 +52,12 @@ protected:
         ASSERT_TRUE(requested());
     }
     static int recordNumber(const QByteArray& f) { return std::uint8_t(f[2]) | std::uint8_t(f[3]) << 8; }
+    // Lets the line stay quiet for a while (the clock steps with every reading): an end mark is
+    // believed once nothing has followed it.
+    void quietLine() {
+        for (int i = 0; i < 10; ++i)
+            e.adasTimer();
+    }
 };
 
 } // namespace
@@ -90,6 +96,7 @@ TEST_F(EventLog, RecordsAreListedFromTheLastOfEachAnswerWithTheirTexts) {
     EXPECT_EQ(e.currentCommand, 501);
 
     port.inject(answer(endMark(), endMark(), endMark(), record(49, "261213170000", 20, 1, "")));
+    quietLine();
     EXPECT_EQ(e.currentCommand, 0);
     EXPECT_EQ(done.count(), 1);
     EXPECT_FALSE(w().visible("ProgressBar1"));
@@ -110,11 +117,69 @@ TEST_F(EventLog, AnEndMarkAtOffset192LeavesTheGridEmptyAndStops) {
     mark[1] = 0;
     port.inject(answer(record(49, "261213170000", 20, 1, ""), record(49, "261213170000", 20, 1, ""),
                        record(49, "261213170000", 20, 1, ""), mark));
+    quietLine();
     EXPECT_EQ(e.currentCommand, 0);
     EXPECT_EQ(port.written.size(), sent);
     EXPECT_EQ(w().rowCount("StringGrid1"), 2);
     for (int col = 0; col < 6; ++col)
         EXPECT_EQ(cell(1, col), "");
+}
+
+// An end mark is believed only from an answer that came alone on a quiet line: bytes right after it
+// show a slice of answers queued behind each other (a busy module answers every repeat), and the
+// request goes out again once the line is quiet.
+TEST_F(EventLog, AnEndMarkIsBelievedOnlyFromAnAnswerAloneOnAQuietLine) {
+    startAndReachRequest();
+    const auto sent = port.written.size();
+    const QByteArray rec = record(49, "261213170000", 20, 1, "");
+    port.inject(answer(endMark(), rec, rec, rec));
+    port.inject(rec.left(20)); // the next answer of the queue follows at once
+    quietLine();
+    EXPECT_EQ(e.currentCommand, 501) << "a slice ended the readout";
+    EXPECT_EQ(w().rowCount("StringGrid1"), 2);
+    for (int i = 0; i < 100 && port.written.size() == sent; ++i)
+        e.adasTimer();
+    ASSERT_GT(port.written.size(), sent);
+    EXPECT_EQ(recordNumber(port.written.last()), 4);
+    // The same answer alone ends the readout with its three records.
+    port.inject(answer(endMark(), rec, rec, rec));
+    EXPECT_EQ(e.currentCommand, 501) << "believed before the line was quiet";
+    quietLine();
+    EXPECT_EQ(e.currentCommand, 0);
+    EXPECT_EQ(w().rowCount("StringGrid1"), 4);
+}
+
+// The restart that follows the erase waits for a quiet line when the second block had to be sent
+// again; the engine's flush sends it before the port may close.
+TEST_F(EventLog, TheRestartAfterARepeatedEraseGoesOutWithTheFlush) {
+    const QByteArray restart = buildFrame(0x00, 0xFF, 0xAA, 0x00);
+    // The erase up to the acknowledgement of its second block, whose first acknowledgement is lost.
+    const auto eraseWithARepeat = [&] {
+        const auto start = port.written.size();
+        startEventLogErase(e);
+        for (int i = 0; i < 60 && port.written.size() == start; ++i)
+            e.adasTimer();
+        ASSERT_EQ(port.written.size(), start + 1);
+        port.inject(module.answer(port.written[start])); // 1110 acknowledged; 1111 follows at once
+        ASSERT_EQ(port.written.size(), start + 2);
+        for (int i = 0; i < 60 && port.written.size() == start + 2; ++i)
+            e.adasTimer(); // sent again
+        ASSERT_EQ(port.written.size(), start + 3);
+        port.inject(module.answer(port.written[start + 2]));
+        EXPECT_EQ(e.panel(3), "Sikeres napló és térerő törlés");
+        ASSERT_TRUE(e.lineSettling()) << "the restart waits for a quiet line";
+        EXPECT_EQ(port.written.size(), start + 3);
+    };
+    ASSERT_NO_FATAL_FAILURE(eraseWithARepeat());
+    EXPECT_TRUE(e.flushLine());
+    EXPECT_TRUE(sameBytes(port.written.last(), restart));
+
+    // A bound too short for the quiet: the frame goes out all the same and the flush says so.
+    ASSERT_NO_FATAL_FAILURE(eraseWithARepeat());
+    const auto before = port.written.size();
+    EXPECT_FALSE(e.flushLine(0));
+    ASSERT_EQ(port.written.size(), before + 1);
+    EXPECT_TRUE(sameBytes(port.written.last(), restart));
 }
 
 TEST_F(EventLog, AnAnswerOfAnotherLengthIsIgnoredAndTheRequestRepeated) {
@@ -163,7 +228,7 @@ TEST_F(EventLog, HistoryPagesBecomeLabelledPointsUntilTheEndMark) {
     module.memory.replace(0x3000 * 256, 256, page0);
     module.memory.replace(0x3001 * 256, 256, page1);
     startHistoryRead(e);
-    for (int i = 0; i < 20 && e.currentCommand != 0; ++i) {
+    for (int i = 0; i < 40 && e.currentCommand != 0; ++i) {
         e.adasTimer();
         answerAll();
     }
@@ -205,6 +270,7 @@ TEST_F(EventLog, AHistoryStartingWithTheEndMarkAddsNoPointAndABadSumIsAskedAgain
     for (char c : page)
         sum += std::uint8_t(c);
     port.inject(page + char(sum & 0xFF));
+    quietLine();
     EXPECT_EQ(e.currentCommand, 0);
     EXPECT_TRUE(e.historyPoints.isEmpty());
     EXPECT_EQ(done.count(), 1);

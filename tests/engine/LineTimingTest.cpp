@@ -23,6 +23,18 @@ protected:
         e.adasTimer();
     }
     QByteArray configImage() const { return m.imageBuffer.left(0x700); }
+    // Teaches the margin: three pages answered 280 ms after their requests (wire time and a little
+    // latency). The fourth page's request (0x30) is on the line when it returns.
+    void learnMargin() {
+        e.startRead();
+        tickUntilSent();
+        for (int page = 0; page < 3; ++page) {
+            now += 280;
+            port.inject(module.answer(port.written.last()));
+        }
+        ASSERT_GE(e.latencyMarginMs(), 0);
+        ASSERT_EQ(pagesRead().size(), 4);
+    }
 };
 
 // A page answer comes late, after its request went out again; the answer to the repeat follows it on
@@ -157,6 +169,117 @@ TEST_F(LineTiming, LostReadIsAskedAgainSoonerThanALostWrite) {
         ++ticks;
     }
     EXPECT_EQ(ticks, 51);
+}
+
+// An answer that arrives in small pieces takes longer than the read wait and than the command's own
+// wait: no repeat goes out over it, since the wait counts from the last byte received.
+TEST_F(LineTiming, NoRepeatGoesOutWhileAnAnswerIsArriving) {
+    ASSERT_NO_FATAL_FAILURE(learnMargin());
+    const auto before = port.written.size();
+    const QByteArray answer = module.answer(port.written.last());
+    now += 100;
+    // 3 bytes every 35 ms: 86 pieces over 3 s, beyond the 50 ticks (2.5 s) of the wait.
+    for (qsizetype at = 0; at < answer.size(); at += 3) {
+        port.inject(answer.mid(at, 3));
+        if (at + 3 >= answer.size()) break; // complete: the next page is asked at once
+        tick(35);
+        ASSERT_EQ(port.written.size(), before) << "repeated while the answer arrived, at byte " << at;
+    }
+    ASSERT_EQ(port.written.size(), before + 1);
+    EXPECT_NE(port.written.last(), port.written[before - 1]) << "the next page is asked";
+    EXPECT_EQ(pagesRead().size(), 5);
+    EXPECT_TRUE(sameBytes(m.imageBuffer.mid(0x30 * 16, 256), module.memory.mid(0x30 * 16, 256)));
+}
+
+// A lost read answer is asked again after the read wait, which doubles after each repeat (and a repeat
+// after a repeat waits for a quiet line first). The answer to a repeated request teaches nothing; the
+// doubled wait stays for the next request until one sent once is answered.
+TEST_F(LineTiming, TheReadWaitDoublesAfterEachRepeatUntilARequestSentOnceIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(learnMargin());
+    const int margin = e.latencyMarginMs();
+    // Ticks of 25 ms: the command's own wait of 50 ticks (1.25 s) bounds the third wait.
+    QList<qint64> sentAt{now};
+    while (sentAt.size() < 4 && now < 60000) {
+        const auto before = port.written.size();
+        tick(25);
+        if (port.written.size() > before) sentAt.append(now);
+    }
+    ASSERT_EQ(sentAt.size(), 4);
+    const qint64 first = sentAt[1] - sentAt[0], second = sentAt[2] - sentAt[1], third = sentAt[3] - sentAt[2];
+    EXPECT_GE(first, 250);
+    EXPECT_GE(second * 10, first * 18) << first << " then " << second;
+    EXPECT_GT(third, second + first / 2) << second << " then " << third;
+    EXPECT_LE(third, 1250 + 50);
+    EXPECT_EQ(e.backoff(), 8);
+    // The answer (to any of the sends) is taken; the margin stays as the requests sent once taught it.
+    now += 280;
+    port.inject(module.answer(port.written.last()));
+    EXPECT_EQ(e.latencyMarginMs(), margin);
+    EXPECT_EQ(e.backoff(), 8);
+    // The next page waits for the quiet line, goes out once and is answered: the wait is back to one.
+    for (int t = 0; t < 100 && e.lineSettling(); ++t)
+        tick(10);
+    ASSERT_FALSE(e.lineSettling());
+    now += 280;
+    port.inject(module.answer(port.written.last()));
+    EXPECT_EQ(e.backoff(), 1);
+}
+
+// After a request went out twice, its answers may still come: a third send waits until the line has
+// been quiet, and what arrives meanwhile is dropped.
+TEST_F(LineTiming, ARepeatAfterARepeatWaitsForAQuietLine) {
+    ASSERT_NO_FATAL_FAILURE(learnMargin());
+    const QByteArray request = port.written.last();
+    while (port.written.size() < 5)
+        tick(10); // the fourth page's request went out again
+    ASSERT_EQ(port.written.last(), request);
+    const auto before = port.written.size();
+    for (int t = 0; t < 300 && !e.lineSettling(); ++t)
+        tick(10);
+    ASSERT_TRUE(e.lineSettling()) << "the third send waits for a quiet line";
+    EXPECT_EQ(port.written.size(), before);
+    for (int i = 0; i < 20; ++i) { // noise keeps the line busy
+        port.inject("zz");
+        tick(20);
+    }
+    EXPECT_EQ(port.written.size(), before);
+    for (int t = 0; t < 100 && e.lineSettling(); ++t)
+        tick(10);
+    ASSERT_EQ(port.written.size(), before + 1);
+    EXPECT_EQ(port.written.last(), request);
+    port.inject(module.answer(request));
+    EXPECT_TRUE(sameBytes(m.imageBuffer.mid(0x30 * 16, 256), module.memory.mid(0x30 * 16, 256)));
+}
+
+// A busy module answers every send of a repeated request: the late answer and the answer to the repeat
+// arrive together. Whole copies of one answer count as that answer once; the rest is drained.
+TEST_F(LineTiming, CopiesOfOneAnswerQueuedBehindEachOtherCountOnce) {
+    ASSERT_NO_FATAL_FAILURE(learnMargin());
+    const QByteArray request = port.written.last();
+    while (port.written.size() < 5)
+        tick(50); // the request went out again
+    ASSERT_EQ(port.written.last(), request);
+    const QByteArray answer = module.answer(request);
+    const auto requests = port.written.size();
+    port.inject(answer + answer.left(100)); // the second copy still arriving
+    EXPECT_EQ(port.written.size(), requests);
+    EXPECT_EQ(e.blockIndex, 0x30);
+    port.inject(answer.mid(100));
+    EXPECT_EQ(e.blockIndex, 0x40) << "the page was not taken once";
+    EXPECT_TRUE(sameBytes(m.imageBuffer.mid(0x30 * 16, 256), module.memory.mid(0x30 * 16, 256)));
+    EXPECT_TRUE(e.lineSettling()) << "the next page waits for a quiet line";
+    // Not copies (the second differs): a failed check, the page is asked again.
+    for (int t = 0; t < 100 && e.lineSettling(); ++t)
+        tick(10);
+    const QByteArray next = port.written.last();
+    ASSERT_NE(next, request);
+    while (port.written.size() < 7)
+        tick(50);
+    ASSERT_EQ(port.written.last(), next);
+    QByteArray other = module.answer(next);
+    other[3] = char(other[3] ^ 1);
+    port.inject(module.answer(next) + other);
+    EXPECT_EQ(e.blockIndex, 0x40);
 }
 
 } // namespace

@@ -8,14 +8,16 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kt::test {
 
 struct SimUnit {
-    QString kind; // "frame", "at" or "sms"
+    QString kind; // "frame", "at" or "sms"; for line events "late", "lost", "noise" or "dropped"
     QByteArray bytes;
     int baud = 0;
+    int delayMs = -1; // how late a "late" answer was sent
 };
 
 // A log that is missing, empty or unreadable fails the test that reads it: an empty list would let "nothing
@@ -38,13 +40,22 @@ public:
                 ADD_FAILURE() << "not a line of ktsim's traffic log: " << line.toStdString();
                 continue;
             }
-            units.append({o.value("kind").toString(),
-                          QByteArray::fromHex(o.value("hex").toString().toLatin1()),
-                          o.value("baud").toInt()});
+            SimUnit u{o.value("kind").toString(), QByteArray::fromHex(o.value("hex").toString().toLatin1()),
+                      o.value("baud").toInt(), o.value("ms").toInt(-1)};
+            const bool lineEvent =
+                u.kind == "late" || u.kind == "lost" || u.kind == "noise" || u.kind == "dropped";
+            (lineEvent ? events : units).append(u);
         }
         if (units.isEmpty()) ADD_FAILURE() << "ktsim's traffic log is empty: " << path.toStdString();
     }
+    // What reached the module, in order.
     QList<SimUnit> units;
+    // What the line did, in order: answers sent late or lost, input the module threw away.
+    QList<SimUnit> events;
+    qsizetype count(const QString& kind) const {
+        return std::count_if(events.cbegin(), events.cend(),
+                             [&](const SimUnit& u) { return u.kind == kind; });
+    }
 
     QList<QByteArray> of(const QString& kind) const {
         QList<QByteArray> out;

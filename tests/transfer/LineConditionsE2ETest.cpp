@@ -3,6 +3,7 @@
 // late one), and whose module hears and answers only at its own rate (--strict-rate). Every transfer
 // must end as it ends on a clean line: exit 0 and the same data, byte for byte.
 #include "support/CliRunner.h"
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
 #include "support/VoiceFiles.h"
 
@@ -57,12 +58,14 @@ TEST_P(LateReads, EndWithTheSameResultAsOnACleanLine) {
     };
     const auto [clean, cleanMemory] = run(c.sim, withOut(path("clean.out")));
     ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
-    const QStringList late = c.sim + QStringList{"--late", c.late, "--seed", "5"};
+    const QString log = path("sim.jsonl");
+    const QStringList late = c.sim + QStringList{"--late", c.late, "--seed", "5", "--log", log};
     const auto [r, memory] = run(late, withOut(path("late.out")));
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     const QByteArray expected = readFile(path("clean.out"));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_TRUE(sameBytes(readFile(path("late.out")), expected));
+    EXPECT_GE(SimLog(log).count("late"), 1) << "no answer was late: the run tested a clean line";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,9 +89,80 @@ INSTANTIATE_TEST_SUITE_P(
             {"phonebook", "read", "OUT", "--tick-ms", "5"}},
         // 200 records at 256000 baud: a late answer of four records repeated would add rows.
         ReadCase{"event_log", {"--product", "74", "--firmware", "88", "--events", "200"}, {"log", "OUT"}},
+        // Three pages: half of the answers late, so that some are.
         ReadCase{"signal_history",
                  {"--product", "74", "--firmware", "88", "--history", "700"},
-                 {"history", "OUT"}}),
+                 {"history", "OUT"},
+                 "0.5:0.7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a busy module and a loaded adapter do, where it bites: a module that answers every request in
+// order, one answer now and then seconds late (a long KT-PARVINUS read at the normal tick, the event
+// log at 256000 baud), a KT-LIN read through lost, corrupted and split answers on an unpaced line, and
+// an answer time that rises during the read. Each ends as on a clean line, and ktsim's log shows that
+// the fault happened.
+struct BusyCase {
+    const char* name;
+    QStringList sim;   // the module
+    QStringList line;  // what the line does
+    QStringList args;  // the command; OUT is replaced by the output file
+    const char* fault; // the kind of ktsim's log entry that shows it happened ("" for none)
+};
+
+class BusyModule : public LineConditions, public ::testing::WithParamInterface<BusyCase> {};
+
+TEST_P(BusyModule, ReadsEndExactAndTheLogShowsTheFault) {
+    const BusyCase& c = GetParam();
+    const auto withOut = [&](const QString& out) {
+        QStringList a = c.args;
+        a.replaceInStrings("OUT", out);
+        return a;
+    };
+    const auto [clean, cleanMemory] = run(c.sim, withOut(path("clean.out")));
+    ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
+    const QString log = path("sim.jsonl");
+    const auto [r, memory] = run(c.sim + c.line + QStringList{"--log", log}, withOut(path("busy.out")));
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    const QByteArray expected = readFile(path("clean.out"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(sameBytes(readFile(path("busy.out")), expected));
+    if (*c.fault) {
+        EXPECT_GE(SimLog(log).count(c.fault), 1) << "no answer was " << c.fault;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2E, BusyModule,
+    ::testing::Values(
+        // About three of the 131 answers 3 s late, at the normal tick: every late one is asked again
+        // and its repeats queue up behind it.
+        BusyCase{"parvinus_answers_3s_late",
+                 {"--product", "74", "--firmware", "88"},
+                 {"--late", "0.02:3", "--seed", "4"},
+                 {"read", "OUT"},
+                 "late"},
+        // 200 records at 256000 baud, 0.7 s late: a burst of answers to the repeats arrives at once.
+        BusyCase{"event_log_answers_late_at_256000",
+                 {"--product", "74", "--firmware", "88", "--events", "200"},
+                 {"--late", "0.06:0.7", "--seed", "2"},
+                 {"log", "OUT"},
+                 "late"},
+        BusyCase{"unpaced_lost_corrupted_in_pieces_seed_1",
+                 {"--product", "72"},
+                 {"--drop", "0.2", "--corrupt", "0.1", "--pieces", "0.5", "--seed", "1"},
+                 {"read", "OUT", "--tick-ms", "5"},
+                 "lost"},
+        BusyCase{"unpaced_lost_corrupted_in_pieces_seed_3",
+                 {"--product", "72"},
+                 {"--drop", "0.2", "--corrupt", "0.1", "--pieces", "0.5", "--seed", "3"},
+                 {"read", "OUT", "--tick-ms", "5"},
+                 "lost"},
+        // From answers at once to 0.6 s each during the read.
+        BusyCase{"answer_time_rising",
+                 {"--product", "72"},
+                 {"--answer-time", "0:25:600"},
+                 {"read", "OUT", "--tick-ms", "5"},
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A configuration written over a late line arrives whole: the module's memory is the one a clean
@@ -102,9 +176,11 @@ TEST_F(LineConditions, LateWritesLeaveTheSameMemory) {
         ASSERT_EQ(runCli({"new", "--product", QString::number(product), file}).exitCode, 0);
         auto [clean, cleanMemory] = run(sim, {"write", file, "--tick-ms", "5"});
         ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
-        auto [r, memory] =
-            run(sim + QStringList{"--late", late, "--seed", "9"}, {"write", file, "--tick-ms", "5"});
+        const QString log = path("sim.jsonl");
+        auto [r, memory] = run(sim + QStringList{"--late", late, "--seed", "9", "--log", log},
+                               {"write", file, "--tick-ms", "5"});
         ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_GE(SimLog(log).count("late"), 1) << "no answer was late";
         // The clock the write ends with differs from run to run; it is not in the memory compared.
         ASSERT_EQ(memory.size(), cleanMemory.size());
         EXPECT_TRUE(sameBytes(memory, cleanMemory));

@@ -75,6 +75,18 @@ protected:
     }
 };
 
+// A busy module answers every request late, so each goes out twice: the leave frame after the GSM
+// reset waits for a quiet line, and still reaches the module before the port closes.
+TEST_F(MaintenanceCli, ResetGsmOnABusyLineStillLeavesPassThrough) {
+    startSim({"--late", "1:0.4"});
+    const CliRun r = cli({"reset-gsm", "--tick-ms", "5"}, {}, "10");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<test::SimUnit> units = newUnits();
+    EXPECT_GE(indexOf(units, "at", "AT+COLP=0"), 0);
+    expectLeftPassThrough(units, "reset-gsm");
+    EXPECT_GE(test::SimLog(path("sim.jsonl")).count("late"), 1) << "no answer was late";
+}
+
 TEST_F(MaintenanceCli, GsmInformationImeiAndSmsCentre) {
     startSim({"--imei", "356938035643809"});
     const CliRun info = cli({"gsm-info", "--tick-ms", "5"});

@@ -9,6 +9,8 @@
 #include "module/engine/FirmwareStore.h"
 #include "module/engine/PageMap.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@ constexpr int kHighTickMs = 5;
 constexpr int kMinReadWaitMs = 250;   // a lost read answer is never given up on sooner
 constexpr int kDefaultLatencyMs = 50; // the link's latency before the first answer has taught it
 constexpr int kSettleCapMs = 5000;    // a line that never goes quiet does not hold the engine longer
+constexpr int kQuietGapMs = 40;       // a pause within one answer is shorter (pieces up to ~12 ms apart)
+constexpr int kMaxBackoff = 16;       // the read wait grows at most to 16 times (the tick wait bounds it)
 } // namespace
 
 Engine::Engine(ModuleData& module, CommPort& port, SettingsStore& settings, Dialogs& dialogs, QObject* parent)
@@ -113,7 +117,11 @@ void Engine::adasTimer() {
         if (m_readDeadline >= 0 && nowMs() >= m_readDeadline) waitTicks = 0;
         if (waitTicks > 0) {
             --waitTicks;
+        } else if (answerArriving()) {
+            // The wait ran out while an answer is arriving: no repeat goes out over it.
+            if (m_holdSince < 0) m_holdSince = nowMs();
         } else {
+            m_holdSince = -1;
             if (currentCommand != 130) rxCount = 0;
             m_stepByTick = true;
             runCommandStep();
@@ -153,7 +161,8 @@ void Engine::onDeviceLost() {
     m_held.clear();
     m_heldBaud = 0;
     m_repeated = false;
-    m_readDeadline = m_earlyResendAt = -1;
+    m_readDeadline = m_earlyResendAt = m_confirmAt = m_holdSince = -1;
+    m_backoff = 1;
     if (currentCommand == 0) return;
     if (currentCommand == 1000 || currentCommand == 1001)
         stopVoiceUpload(*this); // file closed, flags cleared
@@ -215,21 +224,29 @@ void Engine::runCommandStep() {
 
 void Engine::send(const QByteArray& frame) {
     // The same frame again is the same request repeated; when its wait ran out first, its first answer
-    // may still be on the way. A new request after such a repeat waits for a quiet line.
+    // may still be on the way. Any send after such a repeat, the same request or a new one, waits for a
+    // quiet line. The read wait doubles with each repeat (kept for the next request until a request
+    // sent once is answered).
     const bool repeat = frame == txFrame;
+    const bool mustSettle = m_repeated && !m_settling;
     if (repeat) {
         ++m_sendsOfRequest;
-        if (m_stepByTick) m_repeated = true;
+        if (m_stepByTick) {
+            m_repeated = true;
+            m_backoff = std::min(kMaxBackoff, m_backoff * 2);
+        }
     } else {
-        if (m_repeated && !m_settling) startSettling();
         m_repeated = false;
         m_sendsOfRequest = 1;
     }
+    if (mustSettle) startSettling();
     txFrame = frame;
     rxCount = 0;
     m_readAnswerBytes = 0;
     m_readDeadline = -1;
     m_earlyResendAt = -1;
+    m_confirmAt = -1;
+    m_holdSince = -1;
     if (m_settling) {
         m_held.append({frame, 0});
         return;
@@ -261,6 +278,7 @@ void Engine::startSettling() {
     // One more answer: the repeated request's own wire time, an answer as long as the one just taken,
     // and the link's latency.
     m_settling = true;
+    m_settleCapped = false;
     m_settleMs = int(std::ceil(wireMs(m_sentBytes) + wireMs(std::max(1, m_rxSinceSend)))) + marginMs();
     const qint64 now = nowMs();
     m_settleUntil = now + m_settleMs;
@@ -285,12 +303,28 @@ void Engine::endSettling() {
 
 void Engine::checkLineTimers() {
     qint64 now = nowMs();
-    if (m_settling && (now >= m_settleUntil || now >= m_settleLimit)) endSettling();
+    if (m_settling && (now >= m_settleUntil || now >= m_settleLimit)) {
+        m_settleCapped = now < m_settleUntil;
+        endSettling();
+    }
     if (m_earlyResendAt >= 0 && now >= m_earlyResendAt) earlyResend();
+    if (m_confirmAt >= 0 && nowMs() >= m_confirmAt) {
+        // The answer that waited for a quiet line had no byte after it: handled again, believed now.
+        m_confirmAt = -1;
+        if (const CommandEntry* e = m_commands.find(currentCommand); e && e->reply && !m_settling) {
+            m_quietConfirmed = true;
+            e->reply(*this);
+            m_quietConfirmed = false;
+        }
+    }
     now = nowMs();
     qint64 next = -1;
-    if (m_settling) next = std::min(m_settleUntil, m_settleLimit);
-    if (m_earlyResendAt >= 0) next = next < 0 ? m_earlyResendAt : std::min(next, m_earlyResendAt);
+    const auto sooner = [&next](qint64 at) {
+        if (at >= 0) next = next < 0 ? at : std::min(next, at);
+    };
+    if (m_settling) sooner(std::min(m_settleUntil, m_settleLimit));
+    sooner(m_earlyResendAt);
+    sooner(m_confirmAt);
     if (next >= 0)
         m_lineTimer.start(int(std::clamp<qint64>(next - now, 0, kSettleCapMs)));
     else
@@ -303,10 +337,61 @@ void Engine::expectReadAnswer(int answerBytes) {
     // Until an answer has taught the margin, the command's own wait decides.
     if (m_settling || m_latencySamples == 0) return;
     const double wait = wireMs(m_sentBytes) + wireMs(answerBytes) + marginMs();
-    m_readDeadline = m_sentAt + std::max<qint64>(kMinReadWaitMs, qint64(std::ceil(wait)));
+    m_readDeadline = m_sentAt + std::max<qint64>(kMinReadWaitMs, qint64(std::ceil(wait))) * m_backoff;
+}
+
+int Engine::quietGapMs() const {
+    return kQuietGapMs + int(std::ceil(wireMs(2)));
+}
+
+bool Engine::answerArriving() const {
+    if (rxCount <= 0 || m_rxSinceSend <= 0 || m_lastRxAt < 0) return false;
+    const qint64 now = nowMs();
+    if (m_holdSince >= 0 && now - m_holdSince >= kSettleCapMs) return false; // a line that never stops
+    return now - m_lastRxAt < quietGapMs();
+}
+
+bool Engine::answerAlone(bool needQuiet) {
+    // The first of copies queued behind each other (takeFirstCopy) holds for data, never for an end.
+    if (rxCount < m_rxSinceSend && !needQuiet) return true;
+    if (rxCount != m_rxSinceSend) {
+        // More came since the send than this answer: not alone.
+        answerFailedCheck();
+        return false;
+    }
+    if (!needQuiet && m_sendsOfRequest == 1) return true;
+    if (m_quietConfirmed) return true;
+    m_confirmAt = (m_lastRxAt >= 0 ? m_lastRxAt : nowMs()) + quietGapMs();
+    checkLineTimers();
+    return false;
+}
+
+bool Engine::flushLine(int boundMs) {
+    bool quiet = true;
+    if (m_settling) {
+        QDeadlineTimer deadline(boundMs);
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            checkLineTimers();
+            if (!m_settling || deadline.hasExpired()) loop.quit();
+        });
+        poll.start(5);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (m_settling) {
+            // The bound passed: what waited goes out all the same (a leave or restart frame on a busy
+            // line has a chance; one never sent has none).
+            m_settleCapped = true;
+            endSettling();
+        }
+        quiet = !m_settleCapped;
+    }
+    if (m_port.isOpen()) m_port.drain();
+    return quiet;
 }
 
 void Engine::answerFailedCheck() {
+    m_confirmAt = -1;
     if (currentCommand == 0 || m_settling || m_earlyResendAt >= 0) return;
     // A few byte times of quiet first: bytes still coming mean the answer was not what it seemed.
     m_earlyResendAt = nowMs() + std::max<qint64>(15, qint64(std::ceil(wireMs(3))) + 10);
@@ -324,8 +409,11 @@ void Engine::earlyResend() {
 void Engine::answerTaken() {
     m_readDeadline = -1;
     m_earlyResendAt = -1;
-    // Only an answer to a request sent once tells how long the module takes.
+    m_confirmAt = -1;
+    // Only an answer to a request sent once tells how long the module takes (Karn's rule): a repeated
+    // request's answer may belong to any of its sends. Until then the backed-off wait stays.
     if (m_sendsOfRequest != 1) return;
+    m_backoff = 1;
     const double sample =
         std::max(0.0, double(nowMs() - m_sentAt) - wireMs(m_sentBytes) - wireMs(m_rxSinceSend));
     if (m_latencySamples == 0) {
@@ -404,12 +492,21 @@ void Engine::AsynComm321RxChar(int count) {
         // starts again from here.
         QByteArray scratch(count, '\0');
         m_port.read(scratch.data(), count);
-        m_settleUntil = nowMs() + m_settleMs;
+        m_lastRxAt = nowMs();
+        m_settleUntil = m_lastRxAt + m_settleMs;
         checkLineTimers();
         return;
     }
     m_rxSinceSend += count;
+    m_lastRxAt = nowMs();
     if (m_earlyResendAt >= 0) m_earlyResendAt = -1; // more bytes: the answer was not complete
+    m_confirmAt = -1;                               // ... or not alone
+    if (m_readDeadline >= 0) {
+        // The wait counts from the last byte: an answer still arriving is not cut.
+        const int rest = std::max(0, m_readAnswerBytes - m_rxSinceSend);
+        m_readDeadline =
+            std::max(m_readDeadline, m_lastRxAt + quietGapMs() + qint64(std::ceil(wireMs(rest))));
+    }
     if (count > kRxLimit || rxCount > kRxLimit) {
         // Oversized input: read it and throw it away, so the queue empties and the engine recovers.
         QByteArray scratch(count, '\0');
@@ -449,10 +546,23 @@ bool Engine::acceptByteReply(std::uint8_t* target, int targetSize) {
     return true;
 }
 
+bool Engine::queuedCopies(int size, bool* complete) const {
+    if (m_sendsOfRequest < 2 || rxCount <= size || rxCount != m_rxSinceSend) return false;
+    for (int i = size; i < rxCount; ++i)
+        if (rxBuffer[i] != rxBuffer[i % size]) return false;
+    *complete = rxCount % size == 0;
+    return true;
+}
+
 bool Engine::replyFrame() {
     if (rxCount > 6) {
-        resetReceive();
-        return false;
+        bool complete = false;
+        if (!queuedCopies(6, &complete)) {
+            resetReceive();
+            return false;
+        }
+        if (!complete) return false;
+        rxCount = 6; // the first copy; the others are drained before the next send
     }
     if (rxCount < 6) return false;
     if (!frameValid(reinterpret_cast<const std::uint8_t*>(rxBuffer.constData()))) {
@@ -465,10 +575,7 @@ bool Engine::replyFrame() {
 
 bool Engine::pageAnswer() {
     if (rxCount < kPageAnswerSize) return false;
-    if (rxCount > kPageAnswerSize) {
-        answerFailedCheck();
-        return false;
-    }
+    if (rxCount > kPageAnswerSize && !takeFirstCopy(kPageAnswerSize)) return false;
     int sum = 0;
     for (int i = 0; i < kPageSize; ++i)
         sum += rx(i);
@@ -481,8 +588,20 @@ bool Engine::pageAnswer() {
     return true;
 }
 
+bool Engine::takeFirstCopy(int size) {
+    bool complete = false;
+    if (!queuedCopies(size, &complete)) {
+        answerFailedCheck();
+        return false;
+    }
+    if (!complete) return false;
+    rxCount = size; // the first copy; the others are drained before the next send
+    return true;
+}
+
 bool Engine::acknowledgement() {
     if (rxCount < 1) return false;
+    if (rxCount > 1 && !takeFirstCopy(1)) return false;
     if (rxCount != 1 || txFrame.isEmpty() || rxBuffer[0] != txFrame[0]) {
         answerFailedCheck();
         return false;

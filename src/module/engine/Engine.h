@@ -129,22 +129,45 @@ public:
     // --- line timing (answers carry no request number) ---
     // A monotonic clock in milliseconds for the line timing below; tests replace it.
     std::function<qint64()> lineClockMs;
-    // After a request that was sent again because its answer did not come has been answered, the next
-    // request waits until the line has been quiet for as long as one more answer would take plus the
-    // link's latency; what arrives meanwhile is dropped. So a late answer (or the answer to the repeat)
-    // is never taken for the answer to the next request.
+    // Once a request has gone out more than once, more answers than requests may be on the way (a busy
+    // module answers every request it received, in order). The next send, a new request or the same
+    // one again, then waits until the line has been quiet for as long as one more answer would take
+    // plus the link's latency; what arrives meanwhile is dropped. So a late answer (or the answer to a
+    // repeat) is never taken for the answer to another send.
     bool lineSettling() const { return m_settling; }
     // Reads may be asked again without harm: after a read request the answer is waited for only as
-    // long as its wire time plus a margin learnt from the module's earlier answers (at least 0.25 s;
-    // the command's own wait in ticks still bounds it). `answerBytes` is the length of the answer.
+    // long as its wire time plus a margin learnt from the module's earlier answers (at least 0.25 s),
+    // doubled after each repeat until a request sent once is answered (the command's own wait in ticks
+    // still bounds it). The wait counts from the last byte received. `answerBytes` is the answer's length.
     void expectReadAnswer(int answerBytes);
-    // A complete answer failed its check (length or sum): the request goes out again at once, unless
-    // more bytes follow within a few byte times (then the normal wait decides).
+    // A complete answer failed its check (length or sum): the request goes out again as soon as the
+    // line has been quiet for a few byte times (after a repeat: until it is quiet as above).
     void answerFailedCheck();
-    // An answer to the request just sent was taken: teaches the latency margin.
+    // An answer to the request just sent was taken: teaches the latency margin (only from a request sent
+    // once) and ends the back-off.
     void answerTaken();
+    // Whether the answer in rxBuffer may be believed now: it is all that arrived since its request went
+    // out (or, for data, the first of queued copies), and, when `needQuiet` or its request went out more
+    // than once, no byte has followed it for the quiet gap. An end mark or an "empty" answer asks for the
+    // quiet: a slice of answers queued behind each other may look like one. While it may not be believed yet,
+    // the reply handler runs again once the line has been quiet that long; a buffer holding more than the
+    // answer counts as a failed check.
+    bool answerAlone(bool needQuiet);
+    // Bytes of an answer are arriving: some are in the buffer and the last came within the quiet gap.
+    // The wait running out does not send the request again meanwhile.
+    bool answerArriving() const;
+    // The pause between two bytes of one answer the engine waits out before it counts the answer
+    // as ended (pieces from a loaded adapter come up to about 12 ms apart).
+    int quietGapMs() const;
+    // Sends what waits for a quiet line and lets every byte written leave the port, waiting at most
+    // `boundMs`. True when all of it went out on a quiet line; false when the line did not go quiet in
+    // time (what waited is then written all the same).
+    bool flushLine(int boundMs = kFlushBoundMs);
+    static constexpr int kFlushBoundMs = 6000;
     // The margin over the wire time learnt so far, in milliseconds (-1 before the first answer).
     int latencyMarginMs() const { return m_latencySamples > 0 ? marginMs() : -1; }
+    // The factor the read wait is multiplied by (1, doubling after each repeat, at most 16).
+    int backoff() const { return m_backoff; }
     // Milliseconds a number of bytes takes on the line at the current rate (ten bit times a byte).
     double wireMs(int bytes) const;
 
@@ -202,6 +225,13 @@ public:
     bool replyFrame();      // exactly six bytes with good check bytes; sets waitTicks 5
     bool pageAnswer();      // exactly 257 bytes whose last is the sum of the others
     bool acknowledgement(); // exactly one byte equal to the payload sum just sent
+    // Copies of one answer queued behind each other, as a busy module answers every send of a repeated
+    // request, all that arrived since the last send: true when rxBuffer holds `size`-byte copies of its
+    // first `size` bytes; `complete` false while the last copy is still arriving.
+    bool queuedCopies(int size, bool* complete) const;
+    // For an answer longer than `size`: queued copies (complete) leave the first in the buffer and
+    // true; anything else counts as a failed check (false).
+    bool takeFirstCopy(int size);
     std::uint8_t rx(int i) const { return static_cast<std::uint8_t>(rxBuffer[i]); }
     QByteArray imagePage(int page, int area) const; // area: PageArea as int
     void storePage(int page, int area);             // the 256 received bytes into the image
@@ -280,16 +310,22 @@ private:
 
     // Line timing state (see lineSettling, expectReadAnswer, answerFailedCheck).
     QElapsedTimer m_lineClock;
-    bool m_stepByTick = false;   // the running step was started by the tick (the wait ran out)
-    bool m_repeated = false;     // the request on the line went out again after its wait ran out
-    int m_sendsOfRequest = 0;    // sends of the request on the line
-    qint64 m_sentAt = 0;         // when the request on the line was written
-    int m_sentBytes = 0;         // its length
-    int m_rxSinceSend = 0;       // bytes received since
-    int m_readAnswerBytes = 0;   // length of the read answer awaited (0: not a read)
-    qint64 m_readDeadline = -1;  // when the read is asked again (-1: the tick count decides)
-    qint64 m_earlyResendAt = -1; // when a failed complete answer is followed by the repeat
+    bool m_stepByTick = false;     // the running step was started by the tick (the wait ran out)
+    bool m_repeated = false;       // the request on the line went out again after its wait ran out
+    int m_sendsOfRequest = 0;      // sends of the request on the line
+    qint64 m_sentAt = 0;           // when the request on the line was written
+    int m_sentBytes = 0;           // its length
+    int m_rxSinceSend = 0;         // bytes received since
+    int m_readAnswerBytes = 0;     // length of the read answer awaited (0: not a read)
+    qint64 m_readDeadline = -1;    // when the read is asked again (-1: the tick count decides)
+    qint64 m_earlyResendAt = -1;   // when a failed complete answer is followed by the repeat
+    qint64 m_lastRxAt = -1;        // when the last bytes arrived
+    qint64 m_holdSince = -1;       // a step held back while an answer arrives, since
+    qint64 m_confirmAt = -1;       // when the answer waiting for a quiet line is handled again
+    bool m_quietConfirmed = false; // the reply handler runs for an answer the quiet confirmed
+    int m_backoff = 1;             // the read wait's factor (doubles after each repeat)
     bool m_settling = false;
+    bool m_settleCapped = false; // the last settling ended without a quiet line
     qint64 m_settleUntil = 0;
     qint64 m_settleLimit = 0;
     int m_settleMs = 0;

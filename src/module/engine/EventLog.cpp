@@ -77,13 +77,17 @@ void step500(Engine& e) {
 
 void reply501(Engine& e) {
     // Other lengths are ignored and the request is repeated: at once when too many bytes came.
-    if (e.rxCount != kEventAnswerSize) {
-        if (e.rxCount > kEventAnswerSize) e.answerFailedCheck();
-        return;
-    }
+    if (e.rxCount < kEventAnswerSize) return;
+    if (e.rxCount > kEventAnswerSize && !e.takeFirstCopy(kEventAnswerSize)) return;
+    const auto* answer = reinterpret_cast<const std::uint8_t*>(e.rxBuffer.constData());
+    // An end mark stops the readout: it is believed only from an answer that came alone on a quiet
+    // line, never from a slice of answers to repeated requests queued behind each other.
+    bool endMark = false;
+    for (int offset : {192, 128, 64, 0})
+        endMark = endMark || isEndMark(answer + offset);
+    if (!e.answerAlone(endMark)) return;
     e.answerTaken();
     FormModel& w = e.eventLogWindow();
-    const auto* answer = reinterpret_cast<const std::uint8_t*>(e.rxBuffer.constData());
     for (int offset : {192, 128, 64, 0}) {
         const std::uint8_t* r = answer + offset;
         if (isEndMark(r)) {
@@ -109,7 +113,11 @@ void step510(Engine& e) {
 }
 
 void reply510(Engine& e) {
-    if (!e.pageAnswer()) return; // wrong length or sum: asked again when waitTicks runs out
+    if (e.rxCount < kPageAnswerSize) return;
+    if (e.rxCount > kPageAnswerSize && !e.takeFirstCopy(kPageAnswerSize)) return;
+    // The end of the history (a 0xFF sample) is believed only from a page that came alone on a quiet line.
+    if (!e.answerAlone(e.rxBuffer.left(kPageAnswerSize - 1).contains(char(0xFF)))) return;
+    if (!e.pageAnswer()) return; // wrong sum: asked again
     const int first = int(e.historyPoints.size());
     for (int i = 0; i < kPageAnswerSize - 1; ++i) {
         const int sample = e.rx(i);

@@ -179,7 +179,7 @@ void stepStopGsm(Engine& e) {
 
 void replyStopGsm(Engine& e) {
     if (!e.replyFrame()) return;
-    if (e.rx(0) == 0xAB || e.rx(1) == 0xAC) {
+    if (e.rx(0) == 0xAB && e.rx(1) == 0xAC) {
         e.currentCommand = 21;
         e.setPanel(3, e.msg("msgGsmModemMode", QStringLiteral("GSM modem üzemmód")));
     }
