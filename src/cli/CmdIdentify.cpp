@@ -34,11 +34,13 @@ int identify(const Options& opt) {
             ? shortPortName(port.deviceName())
             : QStringLiteral("%1 (%2)").arg(shortPortName(port.deviceName()), port.devicePath());
     QString reason;
-    if (!port.lastError().isEmpty())
+    if (!s.missingPort().isEmpty())
+        reason = cliText("msgCliNoSuchPort", QStringLiteral("nincs ilyen port: %1")).arg(s.missingPort());
+    else if (!port.lastError().isEmpty())
         reason = cliText("msgCliDoctorHint",
                          QStringLiteral(
                              "%1 (a \"ktsetuper-cli doctor\" megmondja, mi az oka és hogyan javítható)"))
-                     .arg(port.lastError());
+                     .arg(port.errorText(cliText));
     else if (found.code != 0)
         reason = cliText("msgCliUnknownProduct",
                          QStringLiteral(
@@ -56,5 +58,6 @@ int identify(const Options& opt) {
 
 KT_CLI_COMMAND_ABOUT("identify", "identify", "msgCliAboutIdentify",
                      "a modul megkeresése a porton, termékkódjának és nevének kiírása", identify);
+KT_CLI_HELP("identify", {}, 0, 0, exitCodes({Ok, Usage, NoModule}), "--port /dev/ttyUSB0 identify");
 
 } // namespace kt::cli

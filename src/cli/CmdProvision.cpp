@@ -776,5 +776,25 @@ KT_CLI_COMMAND_ABOUT("provision",
                      provision);
 // The port process of `provision` (not for direct use).
 KT_CLI_COMMAND("provision-port", "", provisionPort);
+KT_CLI_HELP(
+    "provision",
+    {KT_CLI_OPT("--template", "T.dat", "msgCliOptTemplate", "a sablon konfigurációs fájl"),
+     KT_CLI_OPT("--sites", "SITES.csv", "msgCliOptSites", "a helyszínek listája (CSV)"),
+     KT_CLI_OPT("--ports", "DEV,...", "msgCliOptPorts", "ezek a portok (alapérték: minden soros eszköz)"),
+     KT_CLI_OPT("--verify", "", "msgCliOptVerify", "az írás után visszaolvassa és összeveti a lapokat"),
+     KT_CLI_OPT("--report", "REPORT.csv", "msgCliOptReport",
+                "a jelentés ebbe a fájlba is (a már kész sorokat kihagyja)"),
+     productOption(),
+     KT_CLI_OPT("--watch", "", "msgCliOptProvWatch",
+                "újonnan csatlakoztatott modulokra is vár, megszakításig"),
+     tickMsOption()},
+    0, 0, exitCodes({Ok, Usage, NoModule, BadFile, Refused, Mismatch}),
+    "provision --template shop.dat --sites sites.csv --verify --report report.csv");
+KT_CLI_HELP(
+    "provision-port",
+    {KT_CLI_OPT("--template", "T.dat", "msgCliOptTemplate", "a sablon konfigurációs fájl"), productOption(),
+     KT_CLI_OPT("--verify", "", "msgCliOptVerify", "az írás után visszaolvassa és összeveti a lapokat"),
+     tickMsOption()},
+    0, 0, {}, {});
 
 } // namespace kt::cli
