@@ -12,23 +12,8 @@ namespace kt::cli {
 namespace {
 
 int doctor(const Options& opt) {
-    bool json = false;
-    QString root = "/", userName;
-    for (qsizetype i = 0; i < opt.args.size(); ++i) {
-        const QString& a = opt.args[i];
-        if (a == "--json") {
-            json = true;
-        } else if ((a == "--root" || a == "--user") && i + 1 < opt.args.size()) {
-            (a == "--root" ? root : userName) = opt.args[++i];
-        } else {
-            std::fprintf(
-                stderr, "doctor: %s\n%s\n",
-                qPrintable(cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(a)),
-                qPrintable(cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                               .arg("doctor [--json] [--user NAME] [--root DIR]")));
-            return Usage;
-        }
-    }
+    const bool json = opt.arg.has("--json");
+    const QString root = opt.arg.value("--root", "/"), userName = opt.arg.value("--user");
     DoctorUser user = DoctorUser::current();
     if (!userName.isEmpty()) {
         user = DoctorUser::fromAccountFiles(root, userName);
@@ -66,5 +51,17 @@ int doctor(const Options& opt) {
 
 KT_CLI_COMMAND_ABOUT("doctor", "doctor [--json] [--user NAME]", "msgCliAboutDoctor",
                      "megmondja, miért nem használható egy soros adapter, és mi a javítás", doctor);
+KT_CLI_HELP("doctor",
+            {KT_CLI_OPT("--json", "", "msgCliOptJson", "kimenet JSON-ként"),
+             KT_CLI_OPT("--user", "NAME", "msgCliOptUser", "ennek a felhasználónak a jogait vizsgálja"),
+             KT_CLI_OPT("--root", "DIR", "msgCliOptRoot",
+                        "a rendszer gyökere helyett ezt a mappát vizsgálja")},
+            0, 0,
+            {ExitSpec{0, "msgCliExitDoctorOk", QStringLiteral("minden soros eszköz használható")},
+             ExitSpec{1, "msgCliExitUsage",
+                      QStringLiteral("hibás használat (ismeretlen kapcsoló, hiányzó argumentum)")},
+             ExitSpec{2, "msgCliExitDoctorUnusable",
+                      QStringLiteral("egy eszköz nem használható, vagy nincs soros eszköz")}},
+            "doctor --json");
 
 } // namespace kt::cli

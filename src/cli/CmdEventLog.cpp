@@ -23,37 +23,22 @@ struct FileArgs {
     QString error;
 };
 
-FileArgs parseFileArgs(const QStringList& args, bool limitAllowed) {
+FileArgs parseFileArgs(const Args& args) {
     FileArgs out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (limitAllowed && args[i] == "--limit") {
-            bool ok = false;
-            out.limit = args.value(i + 1).toInt(&ok);
-            if (!ok || out.limit < 1) {
-                out.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
-                                .arg(args[i], args.value(i + 1));
-                return out;
-            }
-            ++i;
-        } else if (args[i].startsWith("--") || !out.file.isEmpty()) {
-            out.error =
-                cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(args[i]);
-            return out;
-        } else {
-            out.file = args[i];
-        }
+    out.file = args.positional.value(0);
+    if (args.has("--limit")) {
+        bool ok = false;
+        out.limit = args.value("--limit").toInt(&ok);
+        if (!ok || out.limit < 1)
+            out.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
+                            .arg("--limit", args.value("--limit"));
     }
-    if (out.file.isEmpty())
-        out.error = cliText("msgCliOutputNameNeeded", QStringLiteral("meg kell adni a kimeneti fájl nevét"));
     return out;
 }
 
 int runLog(const Options& opt) {
-    const FileArgs args = parseFileArgs(opt.args, true);
-    if (!args.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(args.error));
-        return Usage;
-    }
+    const FileArgs args = parseFileArgs(opt.arg);
+    if (!args.error.isEmpty()) return usageError("log", args.error);
     // The file is written after the read: a path that cannot take it fails before the module is asked.
     if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
@@ -65,12 +50,17 @@ int runLog(const Options& opt) {
     FormModel& w = e.eventLogWindow();
     const auto records = [&w] { return std::max(0, w.rowCount("StringGrid1") - 1); };
     int shown = -1;
+    Progress progress;
+    const auto say = s.say;
+    s.say = [&progress, say](const QString& line) {
+        progress.end();
+        say(line);
+    };
     QObject::connect(&w, &FormModel::changed, [&](const QString& name) {
         if (name != "StringGrid1" || records() == shown) return;
         shown = records();
         s.keepAlive();
-        std::fprintf(stderr, "\r%s",
-                     qPrintable(cliText("msgCliRecords", QStringLiteral("%1 bejegyzés")).arg(shown)));
+        progress.show({}, shown, 0, cliText("msgCliRecords", QStringLiteral("%1 bejegyzés")).arg(shown));
         if (args.limit > 0 && records() >= args.limit && e.currentCommand != 0) {
             stopEventLogRead(e);
             s.finish(Ok);
@@ -78,15 +68,15 @@ int runLog(const Options& opt) {
     });
     QObject::connect(&e, &Engine::eventLogFinished, [&s] { s.finish(Ok); });
     startEventLogRead(e);
-    s.failure = "\n" + cliText("msgCliLogStopped",
-                               QStringLiteral("a modul nem válaszol tovább a napló lekérdezéseire"));
+    s.failure =
+        cliText("msgCliLogStopped", QStringLiteral("a modul nem válaszol tovább a napló lekérdezéseire"));
     const int r = s.run();
     e.currentCommand = 0;
     if (r != Ok) return r;
     // The last answer may carry records beyond the limit.
     if (args.limit > 0 && records() > args.limit) w.setRowCount("StringGrid1", args.limit + 1);
-    std::fprintf(stderr, "\r%s\n",
-                 qPrintable(cliText("msgCliRecords", QStringLiteral("%1 bejegyzés")).arg(records())));
+    progress.show({}, records(), 0, cliText("msgCliRecords", QStringLiteral("%1 bejegyzés")).arg(records()));
+    progress.end();
     QString error;
     const QString header =
         eventLogHeaderLine([&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); });
@@ -98,11 +88,7 @@ int runLog(const Options& opt) {
 }
 
 int runHistory(const Options& opt) {
-    const FileArgs args = parseFileArgs(opt.args, false);
-    if (!args.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(args.error));
-        return Usage;
-    }
+    const FileArgs args = parseFileArgs(opt.arg);
     // The file is written after the read: a path that cannot take it fails before the module is asked.
     if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
@@ -111,23 +97,28 @@ int runHistory(const Options& opt) {
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
     Engine& e = s.engine();
+    Progress progress;
+    const auto say = s.say;
+    s.say = [&progress, say](const QString& line) {
+        progress.end();
+        say(line);
+    };
+    const auto samples = [&e] {
+        return cliText("msgCliSamples", QStringLiteral("%1 minta")).arg(e.historyPoints.size());
+    };
     QObject::connect(&e, &Engine::historyPointsAdded, [&](int) {
         s.keepAlive();
-        std::fprintf(
-            stderr, "\r%s",
-            qPrintable(cliText("msgCliSamples", QStringLiteral("%1 minta")).arg(e.historyPoints.size())));
+        progress.show({}, e.historyPoints.size(), 0, samples());
     });
     QObject::connect(&e, &Engine::historyFinished, [&s] { s.finish(Ok); });
     startHistoryRead(e);
-    s.failure =
-        "\n" + cliText("msgCliHistoryStopped",
-                       QStringLiteral("a modul nem válaszol tovább a térerő-történet lekérdezéseire"));
+    s.failure = cliText("msgCliHistoryStopped",
+                        QStringLiteral("a modul nem válaszol tovább a térerő-történet lekérdezéseire"));
     const int r = s.run();
     e.currentCommand = 0;
     if (r != Ok) return r;
-    std::fprintf(
-        stderr, "\r%s\n",
-        qPrintable(cliText("msgCliSamples", QStringLiteral("%1 minta")).arg(e.historyPoints.size())));
+    progress.show({}, e.historyPoints.size(), 0, samples());
+    progress.end();
     QByteArray out;
     for (qsizetype i = 0; i < e.historyPoints.size(); ++i)
         out += QByteArray::number(i) + ';' + QByteArray::number(e.historyPoints[i].value) + '\n';
@@ -140,14 +131,11 @@ int runHistory(const Options& opt) {
 }
 
 int runErase(const Options& opt) {
-    if (opt.args != QStringList{"--yes"}) {
-        std::fprintf(
-            stderr, "%s\n",
-            qPrintable(cliText("msgCliEraseConfirm",
-                               QStringLiteral("az erase-log törli a modul eseménynaplóját és "
-                                              "térerő-történetét; erősítse meg a --yes kapcsolóval"))));
-        return Usage;
-    }
+    if (!opt.arg.has("--yes"))
+        return usageError("erase-log", cliText("msgCliEraseConfirm",
+                                               QStringLiteral("az erase-log törli a modul eseménynaplóját és "
+                                                              "térerő-történetét; erősítse meg a --yes "
+                                                              "kapcsolóval")));
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
     Engine& e = s.engine();
@@ -171,5 +159,11 @@ KT_CLI_COMMAND_ABOUT("history", "history OUT.csv", "msgCliAboutHistory",
                      "a modul térerő-történetének kiolvasása (soronként index;minta)", runHistory);
 KT_CLI_COMMAND_ABOUT("erase-log", "erase-log --yes", "msgCliAboutEraseLog",
                      "a modul eseménynaplójának és térerő-történetének törlése, majd újraindítása", runErase);
+KT_CLI_HELP("log", {KT_CLI_OPT("--limit", "N", "msgCliOptLimit", "legfeljebb ennyi bejegyzés")}, 1, 1,
+            exitCodes({Ok, Usage, NoModule, BadFile}), "--port /dev/ttyUSB0 log events.csv --limit 100");
+KT_CLI_HELP("history", {}, 1, 1, exitCodes({Ok, Usage, NoModule, BadFile}),
+            "--port /dev/ttyUSB0 history signal.csv");
+KT_CLI_HELP("erase-log", {KT_CLI_OPT("--yes", "", "msgCliOptYes", "megerősíti a törlést")}, 0, 0,
+            exitCodes({Ok, Usage, NoModule}), "--port /dev/ttyUSB0 erase-log --yes");
 
 } // namespace kt::cli

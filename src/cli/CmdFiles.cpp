@@ -25,35 +25,28 @@ struct FileArgs {
     QString error;
 };
 
-FileArgs parseFileArgs(const QStringList& args) {
+// The values of --product and --firmware, checked; the files in order.
+FileArgs parseFileArgs(const Args& args) {
     FileArgs out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--product") {
-            if (const QString why = checkProductCode(args.value(i + 1), &out.product); !why.isEmpty()) {
-                out.error = why;
-                return out;
-            }
-            out.productGiven = true;
-            ++i;
-        } else if (a == "--firmware") {
-            bool ok = false;
-            const int v = args.value(i + 1).toInt(&ok);
-            if (!ok || i + 1 >= args.size() || v < 0 || v > 255) {
-                out.error =
-                    cliText("msgCliBadFirmware",
-                            QStringLiteral("hibás --firmware érték (0-255, pl. 88 a 8.8-as verzióhoz): %1"))
-                        .arg(args.value(i + 1));
-                return out;
-            }
-            out.firmware = v;
-            ++i;
-        } else if (a.startsWith("--")) {
-            out.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(a);
+    out.files = args.positional;
+    if (args.has("--product")) {
+        if (const QString why = checkProductCode(args.value("--product"), &out.product); !why.isEmpty()) {
+            out.error = why;
             return out;
-        } else {
-            out.files << a;
         }
+        out.productGiven = true;
+    }
+    if (args.has("--firmware")) {
+        bool ok = false;
+        const int v = args.value("--firmware").toInt(&ok);
+        if (!ok || v < 0 || v > 255) {
+            out.error =
+                cliText("msgCliBadFirmware",
+                        QStringLiteral("hibás --firmware érték (0-255, pl. 88 a 8.8-as verzióhoz): %1"))
+                    .arg(args.value("--firmware"));
+            return out;
+        }
+        out.firmware = v;
     }
     return out;
 }
@@ -62,8 +55,7 @@ QJsonValue controlValue(const FormModel& form, const Control& c) {
     switch (c.kind) {
     case Kind::Edit:
     case Kind::MaskEdit:
-    case Kind::Label:
-        return c.text;
+        return c.text; // a label's text is the window's caption, not a setting
     case Kind::ComboBox:
         // A list that takes typed text (access point name, DNS servers ...) holds text that is not one
         // of its items: that text is the setting.
@@ -95,11 +87,8 @@ QJsonValue controlValue(const FormModel& form, const Control& c) {
 }
 
 int show(const Options& opt) {
-    const FileArgs a = parseFileArgs(opt.args);
-    if (!a.error.isEmpty() || a.files.size() != 1)
-        return fail(Usage, a.error.isEmpty() ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                                                   .arg("show FILE.dat [--product CODE] [--firmware N]")
-                                             : a.error);
+    const FileArgs a = parseFileArgs(opt.arg);
+    if (!a.error.isEmpty()) return usageError("show", a.error);
     if (const QString why = checkConfigFile(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
@@ -122,18 +111,14 @@ int show(const Options& opt) {
 }
 
 int newFile(const Options& opt) {
-    const FileArgs a = parseFileArgs(opt.args);
-    if (!a.error.isEmpty() || a.files.size() != 1)
-        return fail(
-            Usage,
-            a.error.isEmpty()
-                ? cliText("msgCliUsage", QStringLiteral("használat: %1")).arg("new --product CODE OUT.dat")
-                : a.error);
+    const FileArgs a = parseFileArgs(opt.arg);
+    if (!a.error.isEmpty()) return usageError("new", a.error);
     // The product decides the whole layout of the file: there is no default to fall back on.
     if (!a.productGiven)
-        return fail(Usage, cliText("msgCliNewNeedsProduct",
-                                   QStringLiteral("new: meg kell adni a --product CODE értéket (72-76): new "
-                                                  "--product CODE OUT.dat")));
+        return usageError("new",
+                          cliText("msgCliNewNeedsProduct",
+                                  QStringLiteral("new: meg kell adni a --product CODE értéket (72-76): new "
+                                                 "--product CODE OUT.dat")));
     if (const QString why = checkOutputPath(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
@@ -152,5 +137,9 @@ KT_CLI_COMMAND_ABOUT("show", "show FILE.dat [--product CODE] [--firmware N]", "m
                      "egy konfigurációs fájl beállításainak kiírása JSON-ként", show);
 KT_CLI_COMMAND_ABOUT("new", "new --product CODE OUT.dat", "msgCliAboutNew",
                      "alapértelmezett konfigurációs fájl írása", newFile);
+KT_CLI_HELP("show", {productOption(), firmwareOption()}, 1, 1, exitCodes({Ok, Usage, BadFile}),
+            "show module.dat --product 73");
+KT_CLI_HELP("new", {productOption(), firmwareOption()}, 1, 1, exitCodes({Ok, Usage, BadFile}),
+            "new --product 72 default.dat");
 
 } // namespace kt::cli

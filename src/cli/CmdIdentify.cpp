@@ -37,11 +37,13 @@ int identify(const Options& opt) {
     if (port.heldElsewhere())
         reason = cliText("msgCliPortTaken", QStringLiteral("a(z) %1 portot egy másik program tartja: %2"))
                      .arg(shortPortName(port.deviceName()), port.lastError());
+    else if (!s.missingPort().isEmpty())
+        reason = cliText("msgCliNoSuchPort", QStringLiteral("nincs ilyen port: %1")).arg(s.missingPort());
     else if (!port.lastError().isEmpty())
         reason = cliText("msgCliDoctorHint",
                          QStringLiteral(
                              "%1 (a \"ktsetuper-cli doctor\" megmondja, mi az oka és hogyan javítható)"))
-                     .arg(port.lastError());
+                     .arg(port.errorText(cliText));
     else if (found.code != 0)
         reason = cliText("msgCliUnknownProduct",
                          QStringLiteral(
@@ -59,5 +61,6 @@ int identify(const Options& opt) {
 
 KT_CLI_COMMAND_ABOUT("identify", "identify", "msgCliAboutIdentify",
                      "a modul megkeresése a porton, termékkódjának és nevének kiírása", identify);
+KT_CLI_HELP("identify", {}, 0, 0, exitCodes({Ok, Usage, NoModule}), "--port /dev/ttyUSB0 identify");
 
 } // namespace kt::cli

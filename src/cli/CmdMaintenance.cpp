@@ -141,8 +141,8 @@ int runJobOn(ModuleSession& s, int tickMs, Job job) {
     });
     QObject::connect(&port, &CommPort::deviceLost, &ctx, [&] {
         if (!exitCode)
-            end(NoModule,
-                cliText("msgCliModuleGone", QStringLiteral("a modul eltűnt: %1")).arg(port.lastError()));
+            end(NoModule, cliText("msgCliModuleGone", QStringLiteral("a modul eltűnt: %1"))
+                              .arg(port.errorText(cliText)));
         else
             s.finish(*exitCode);
     });
@@ -189,54 +189,10 @@ int runJob(const Options& opt, int tickMs, Job job, const std::function<bool(Mod
     return runJobOn(s, tickMs, std::move(job));
 }
 
-struct Parsed {
-    int tickMs = 50;
-    QStringList positional;
-    QHash<QString, QString> options; // --name value
-    QSet<QString> flags;
-    QString error;
-};
-
-Parsed parse(const QStringList& args, const QStringList& valueOptions, const QStringList& flagOptions) {
-    Parsed p;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--tick-ms") {
-            bool ok = false;
-            p.tickMs = args.value(i + 1).toInt(&ok);
-            if (!ok || p.tickMs < 1 || p.tickMs > 1000) {
-                p.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
-                              .arg(a, args.value(i + 1));
-                return p;
-            }
-            ++i;
-        } else if (valueOptions.contains(a)) {
-            if (i + 1 >= args.size()) {
-                p.error = cliText("msgCliNeedsValue", QStringLiteral("a(z) %1 kapcsoló értéket vár")).arg(a);
-                return p;
-            }
-            p.options.insert(a, args[++i]);
-        } else if (flagOptions.contains(a)) {
-            p.flags.insert(a);
-        } else if (a.startsWith("--")) {
-            p.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(a);
-            return p;
-        } else {
-            p.positional << a;
-        }
-    }
-    return p;
-}
-
-// A command with `count` positional arguments and no options of its own.
-using Simple = std::function<int(const Options&, const Parsed&)>;
-int withArgs(const Options& opt, int count, const QString& usage, const Simple& run,
-             const QStringList& valueOptions = {}, const QStringList& flagOptions = {}) {
-    const Parsed p = parse(opt.args, valueOptions, flagOptions);
-    const QString usageLine = cliText("msgCliUsage", QStringLiteral("használat: %1")).arg(usage);
-    if (!p.error.isEmpty()) return fail(Usage, p.error + "\n" + usageLine);
-    if (p.positional.size() != count) return fail(Usage, usageLine);
-    return run(opt, p);
+// A function's arguments, as the argument reader read them against its declaration below.
+using Simple = std::function<int(const Options&, const Args&)>;
+int withArgs(const Options& opt, const Simple& run) {
+    return run(opt, opt.arg);
 }
 
 Job frameJob(std::function<void(Engine&)> start, int doneCode) {
@@ -267,7 +223,7 @@ QString balanceValue(const QString& text) {
 }
 
 int gsmInfo(const Options& opt) {
-    return withArgs(opt, 0, "gsm-info", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         Job job{.start = startGsmInfo,
                 .doneCodes = {326},
                 .passThrough = true,
@@ -306,7 +262,7 @@ int readImei(ModuleSession& session, int tickMs, QString* imei) {
 namespace {
 
 int imei(const Options& opt) {
-    return withArgs(opt, 0, "imei", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         Job job{.start = startImei,
                 .doneCodes = {290},
                 .passThrough = true,
@@ -320,19 +276,19 @@ int imei(const Options& opt) {
 }
 
 int restart(const Options& opt) {
-    return withArgs(opt, 0, "restart", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         return runJob(o, p.tickMs, frameJob(startRestart, 200));
     });
 }
 
 int heartbeat(const Options& opt) {
-    return withArgs(opt, 0, "heartbeat-test", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         return runJob(o, p.tickMs, frameJob(startHeartbeatTest, 10));
     });
 }
 
 int resetGsm(const Options& opt) {
-    return withArgs(opt, 0, "reset-gsm", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         Job job{
             .start = startResetGsm, .doneCodes = {302}, .passThrough = true, .waitAfterMs = 0, .done = {}};
         return runJob(o, p.tickMs, job);
@@ -347,7 +303,7 @@ std::optional<int> number(const QString& text, int min, int max) {
 }
 
 int outputTest(const Options& opt) {
-    return withArgs(opt, 1, "output-test N (1-4)", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         const auto n = number(p.positional[0], 1, 4);
         if (!n)
             return fail(Usage, cliText("msgCliOutputNumber",
@@ -358,7 +314,7 @@ int outputTest(const Options& opt) {
 }
 
 int testCall(const Options& opt) {
-    return withArgs(opt, 1, "test-call N (1-1000)", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         const auto n = number(p.positional[0], 1, 1000);
         if (!n)
             return fail(Usage, cliText("msgCliEntryNumber",
@@ -376,33 +332,30 @@ std::optional<int> badNumber(const QString& command, const QString& n) {
             BadFile,
             cliText("msgCliNotPhoneNumber", QStringLiteral("%1: nem telefonszám: %2")).arg(command, n));
     if (const auto p = checkAtNumber(n); p != AtTextProblem::None)
-        return fail(BadFile, command + ": " + atNumberProblemText(p));
+        return fail(BadFile, command + ": " + atNumberProblemText(p, cliText));
     return std::nullopt;
 }
 
 int callTest(const Options& opt) {
-    return withArgs(
-        opt, 1, "call-test --data|--voice NUMBER",
-        [](const Options& o, const Parsed& p) {
-            const bool data = p.flags.contains("--data"), voice = p.flags.contains("--voice");
-            if (data == voice)
-                return fail(Usage, cliText("msgCliDataOrVoice",
-                                           QStringLiteral("call-test: a --data és a --voice közül "
-                                                          "pontosan az egyiket kell megadni")));
-            const QString n = p.positional[0];
-            if (const auto rc = badNumber("call-test", n)) return *rc;
-            Job job{.start = [n, data](Engine& e) { data ? startDataCall(e, n) : startVoiceCall(e, n); },
-                    .doneCodes = {260, 270},
-                    .passThrough = true,
-                    .waitAfterMs = 300,
-                    .done = {}};
-            return runJob(o, p.tickMs, job);
-        },
-        {}, {"--data", "--voice"});
+    return withArgs(opt, [](const Options& o, const Args& p) {
+        const bool data = p.has("--data"), voice = p.has("--voice");
+        if (data == voice)
+            return fail(Usage,
+                        cliText("msgCliDataOrVoice", QStringLiteral("call-test: a --data és a --voice közül "
+                                                                    "pontosan az egyiket kell megadni")));
+        const QString n = p.positional[0];
+        if (const auto rc = badNumber("call-test", n)) return *rc;
+        Job job{.start = [n, data](Engine& e) { data ? startDataCall(e, n) : startVoiceCall(e, n); },
+                .doneCodes = {260, 270},
+                .passThrough = true,
+                .waitAfterMs = 300,
+                .done = {}};
+        return runJob(o, p.tickMs, job);
+    });
 }
 
 int smsTest(const Options& opt) {
-    return withArgs(opt, 1, "sms-test NUMBER", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         const QString n = p.positional[0];
         if (const auto rc = badNumber("sms-test", n)) return *rc;
         Job job{.start = [n](Engine& e) { startSmsTest(e, n); },
@@ -415,7 +368,7 @@ int smsTest(const Options& opt) {
 }
 
 int smsCentre(const Options& opt) {
-    return withArgs(opt, 1, "sms-centre NUMBER", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         const QString n = p.positional[0];
         if (const auto rc = badNumber("sms-centre", n)) return *rc;
         Job job{.start = [n](Engine& e) { startSmsCentre(e, n); },
@@ -428,38 +381,36 @@ int smsCentre(const Options& opt) {
 }
 
 int balance(const Options& opt) {
-    return withArgs(opt, 0, "balance [--code CODE]",
-                    [](const Options& o, const Parsed& p) {
-                        const QString code = p.options.value("--code");
-                        if (p.options.contains("--code"))
-                            if (const auto rc = badNumber("balance", code)) return *rc;
-                        QString text;
-                        // The answer arrives with 130; monitor off (81) follows within a few seconds,
-                        // then pass-through is left (by this command, if 81 has not done it).
-                        Job job{.start =
-                                    [code](Engine& e) {
-                                        e.maint.balanceCode = code;
-                                        startBalance(e);
-                                    },
-                                .doneCodes = {130},
-                                .passThrough = true,
-                                .waitAfterMs = 3000,
-                                .done =
-                                    [&text](Engine&, bool ok, const QString& t) {
-                                        // A refused code (the stored "BalanceCode") is no balance.
-                                        if (!ok) return int(BadFile);
-                                        text = t;
-                                        return int(Ok);
-                                    }};
-                        const int rc = runJob(o, p.tickMs, job);
-                        if (rc == Ok) std::printf("%s\n", balanceValue(text).toUtf8().constData());
-                        return rc;
+    return withArgs(opt, [](const Options& o, const Args& p) {
+        const QString code = p.value("--code");
+        if (p.has("--code"))
+            if (const auto rc = badNumber("balance", code)) return *rc;
+        QString text;
+        // The answer arrives with 130; monitor off (81) follows within a few seconds,
+        // then pass-through is left (by this command, if 81 has not done it).
+        Job job{.start =
+                    [code](Engine& e) {
+                        e.maint.balanceCode = code;
+                        startBalance(e);
                     },
-                    {"--code"});
+                .doneCodes = {130},
+                .passThrough = true,
+                .waitAfterMs = 3000,
+                .done =
+                    [&text](Engine&, bool ok, const QString& t) {
+                        // A refused code (the stored "BalanceCode") is no balance.
+                        if (!ok) return int(BadFile);
+                        text = t;
+                        return int(Ok);
+                    }};
+        const int rc = runJob(o, p.tickMs, job);
+        if (rc == Ok) std::printf("%s\n", balanceValue(text).toUtf8().constData());
+        return rc;
+    });
 }
 
 int pinOff(const Options& opt) {
-    return withArgs(opt, 1, "pin-off PIN|-", [](const Options& o, const Parsed& p) {
+    return withArgs(opt, [](const Options& o, const Args& p) {
         const QString pin = secret(p.positional[0]);
         if (!isSimPin(pin))
             return fail(BadFile, cliText("msgInvalidPin", QStringLiteral("Helytelen a PIN kód")));
@@ -476,71 +427,59 @@ int pinOff(const Options& opt) {
 }
 
 int pcCode(const Options& opt) {
-    return withArgs(opt, 0, "pc-code --old OLD|- --new NEW|-",
-                    [](const Options& o, const Parsed& p) {
-                        if (!p.options.contains("--old") || !p.options.contains("--new"))
-                            return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                                                   .arg("pc-code --old OLD|- --new NEW|-"));
-                        const QString oldCode = secret(p.options.value("--old"));
-                        const QString newCode = secret(p.options.value("--new"));
-                        if (newCode.size() > 30)
-                            return fail(Usage,
-                                        cliText("msgCliCodeTooLong", QStringLiteral("Túl hosszú a kód")));
-                        Job job{.start = [oldCode, newCode](Engine& e) { startPcCode(e, oldCode, newCode); },
-                                .doneCodes = {120, 121},
-                                .passThrough = false,
-                                .waitAfterMs = 0,
-                                .done = {}};
-                        return runJob(o, p.tickMs, job);
-                    },
-                    {"--old", "--new"});
+    return withArgs(opt, [](const Options& o, const Args& p) {
+        if (!p.has("--old") || !p.has("--new")) return usageError("pc-code", {});
+        const QString oldCode = secret(p.value("--old"));
+        const QString newCode = secret(p.value("--new"));
+        if (newCode.size() > 30)
+            return fail(Usage, cliText("msgCliCodeTooLong", QStringLiteral("Túl hosszú a kód")));
+        Job job{.start = [oldCode, newCode](Engine& e) { startPcCode(e, oldCode, newCode); },
+                .doneCodes = {120, 121},
+                .passThrough = false,
+                .waitAfterMs = 0,
+                .done = {}};
+        return runJob(o, p.tickMs, job);
+    });
 }
 
 int listCommand(const Options& opt, bool own) {
     const QString name = own ? "own-list" : "phonebook";
-    return withArgs(
-        opt, 2, name + " read OUT.csv | " + name + " write IN.csv",
-        [own, name](const Options& o, const Parsed& p) {
-            const QString what = p.positional[0], path = p.positional[1];
-            if (what != "read" && what != "write")
-                return fail(
-                    Usage,
-                    cliText("msgCliUsage", QStringLiteral("használat: %1")).arg(name + " read|write FILE"));
-            const bool read = what == "read";
-            const auto prepare = [&](ModuleData& m) {
-                if (read) {
-                    // The list is saved after the read: a file that cannot be written fails now.
-                    const QString why = checkOutputPath(path);
-                    if (!why.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(why));
-                    return why.isEmpty();
-                }
-                const FileResult r = own ? loadOwnList(m.form, path, layoutOf(path))
-                                         : loadSimList(m.form, path, layoutOf(path));
-                // A bad row (the rules of the GSM functions) is named with its reason: exit 3.
-                if (!r) std::fprintf(stderr, "%s\n", qPrintable(withPath(path, r.error)));
-                return bool(r);
-            };
-            Job job;
-            job.passThrough = !own;
-            if (own) {
-                job.start = [read](Engine& e) { read ? startOwnListRead(e) : void(startOwnListWrite(e)); };
-                job.doneCodes = {read ? 115 : 116};
-            } else {
-                job.start = [read](Engine& e) {
-                    read ? startPhonebookRead(e) : void(startPhonebookWrite(e));
-                };
-                job.doneCodes = {read ? 30 : 40};
+    return withArgs(opt, [own, name](const Options& o, const Args& p) {
+        const QString what = p.positional[0], path = p.positional[1];
+        if (what != "read" && what != "write") return usageError(name, {});
+        const bool read = what == "read";
+        const auto prepare = [&](ModuleData& m) {
+            if (read) {
+                // The list is saved after the read: a file that cannot be written fails now.
+                const QString why = checkOutputPath(path);
+                if (!why.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(why));
+                return why.isEmpty();
             }
-            job.done = [&](Engine& e, bool ok, const QString&) {
-                if (!ok) return int(Refused);
-                if (!read) return int(Ok);
-                const FileResult r = own ? saveOwnList(e.module().form, path, layoutOf(path))
-                                         : saveSimList(e.module().form, path, layoutOf(path));
-                if (!r) return fail(BadFile, withPath(path, r.error));
-                return int(Ok);
-            };
-            return runJob(o, p.tickMs, job, prepare);
-        });
+            const FileResult r = own ? loadOwnList(m.form, path, layoutOf(path), cliText)
+                                     : loadSimList(m.form, path, layoutOf(path), cliText);
+            // A bad row (the rules of the GSM functions) is named with its reason: exit 3.
+            if (!r) std::fprintf(stderr, "%s\n", qPrintable(withPath(path, r.error)));
+            return bool(r);
+        };
+        Job job;
+        job.passThrough = !own;
+        if (own) {
+            job.start = [read](Engine& e) { read ? startOwnListRead(e) : void(startOwnListWrite(e)); };
+            job.doneCodes = {read ? 115 : 116};
+        } else {
+            job.start = [read](Engine& e) { read ? startPhonebookRead(e) : void(startPhonebookWrite(e)); };
+            job.doneCodes = {read ? 30 : 40};
+        }
+        job.done = [&](Engine& e, bool ok, const QString&) {
+            if (!ok) return int(Refused);
+            if (!read) return int(Ok);
+            const FileResult r = own ? saveOwnList(e.module().form, path, layoutOf(path))
+                                     : saveSimList(e.module().form, path, layoutOf(path));
+            if (!r) return fail(BadFile, withPath(path, r.error));
+            return int(Ok);
+        };
+        return runJob(o, p.tickMs, job, prepare);
+    });
 }
 
 } // namespace
@@ -572,5 +511,38 @@ KT_CLI_COMMAND_ABOUT("phonebook", "phonebook read OUT.csv | write IN.csv", "msgC
                      "SIM telefonkönyv", [](const Options& o) { return listCommand(o, false); });
 KT_CLI_COMMAND_ABOUT("own-list", "own-list read OUT.csv | write IN.csv", "msgCliAboutOwnList",
                      "saját memória telefonlistája", [](const Options& o) { return listCommand(o, true); });
+
+namespace {
+// What each function's help says about its ends: GSM functions may be refused by the chip or the SIM.
+const QList<ExitSpec> kFrameExits = exitCodes({Ok, Usage, NoModule});
+const QList<ExitSpec> kChipExits = exitCodes({Ok, Usage, NoModule, BadFile, Refused});
+} // namespace
+
+KT_CLI_HELP("gsm-info", {tickMsOption()}, 0, 0, kChipExits, "--port /dev/ttyUSB0 gsm-info");
+KT_CLI_HELP("imei", {tickMsOption()}, 0, 0, kChipExits, "--port /dev/ttyUSB0 imei");
+KT_CLI_HELP("restart", {tickMsOption()}, 0, 0, kFrameExits, "--port /dev/ttyUSB0 restart");
+KT_CLI_HELP("reset-gsm", {tickMsOption()}, 0, 0, kChipExits, "--port /dev/ttyUSB0 reset-gsm");
+KT_CLI_HELP("heartbeat-test", {tickMsOption()}, 0, 0, kFrameExits, "--port /dev/ttyUSB0 heartbeat-test");
+KT_CLI_HELP("output-test", {tickMsOption()}, 1, 1, kFrameExits, "--port /dev/ttyUSB0 output-test 2");
+KT_CLI_HELP("test-call", {tickMsOption()}, 1, 1, kFrameExits, "--port /dev/ttyUSB0 test-call 1");
+KT_CLI_HELP("call-test",
+            {KT_CLI_OPT("--data", "", "msgCliOptData", "adathívás"),
+             KT_CLI_OPT("--voice", "", "msgCliOptVoice", "hanghívás"), tickMsOption()},
+            1, 1, kChipExits, "--port /dev/ttyUSB0 call-test --voice +36301234567");
+KT_CLI_HELP("sms-test", {tickMsOption()}, 1, 1, kChipExits, "--port /dev/ttyUSB0 sms-test +36301234567");
+KT_CLI_HELP("sms-centre", {tickMsOption()}, 1, 1, kChipExits, "--port /dev/ttyUSB0 sms-centre +36309888000");
+KT_CLI_HELP("balance",
+            {KT_CLI_OPT("--code", "CODE", "msgCliOptCode", "az egyenleglekérdezés kódja (pl. *102#)"),
+             tickMsOption()},
+            0, 0, kChipExits, "--port /dev/ttyUSB0 balance --code *102#");
+KT_CLI_HELP("pin-off", {tickMsOption()}, 1, 1, kChipExits, "--port /dev/ttyUSB0 pin-off - < pin.txt");
+KT_CLI_HELP("pc-code",
+            {KT_CLI_OPT("--old", "OLD", "msgCliOptOldCode", "a régi PC-kód (\"-\": a szabványos bemenetről)"),
+             KT_CLI_OPT("--new", "NEW", "msgCliOptNewCode", "az új PC-kód (\"-\": a szabványos bemenetről)"),
+             tickMsOption()},
+            0, 0, kChipExits, "--port /dev/ttyUSB0 pc-code --old - --new 1234");
+KT_CLI_HELP("phonebook", {tickMsOption()}, 2, 2, kChipExits, "--port /dev/ttyUSB0 phonebook read sim.csv");
+KT_CLI_HELP("own-list", {tickMsOption()}, 2, 2, exitCodes({Ok, Usage, NoModule, BadFile}),
+            "--port /dev/ttyUSB0 own-list write list.csv");
 
 } // namespace kt::cli

@@ -639,5 +639,28 @@ KT_CLI_COMMAND_ABOUT("provision",
                      "REPORT.csv] [--product CODE] [--watch] [--rewrite] [--no-imei]",
                      "msgProvAbout", "minden csatlakoztatott modul beállítása sablonból és telephelylistából",
                      provision);
+KT_CLI_HELP(
+    "provision",
+    {KT_CLI_OPT("--template", "T.dat", "msgCliOptTemplate", "a sablon konfigurációs fájl"),
+     KT_CLI_OPT("--sites", "SITES.csv", "msgCliOptSites", "a helyszínek listája (CSV)"),
+     KT_CLI_OPT("--ports", "DEV,...", "msgCliOptPorts", "ezek a portok (alapérték: minden soros eszköz)"),
+     KT_CLI_OPT("--verify", "", "msgCliOptVerify", "az írás után visszaolvassa és összeveti a lapokat"),
+     KT_CLI_OPT("--report", "REPORT.csv", "msgCliOptReport",
+                "a jelentés ebbe a fájlba is (a már kész sorokat kihagyja)"),
+     productOption(),
+     KT_CLI_OPT("--watch", "", "msgCliOptProvWatch",
+                "újonnan csatlakoztatott modulokra is vár, megszakításig"),
+     KT_CLI_OPT("--rewrite", "", "msgCliOptProvRewrite",
+                "a beállítás óta megváltozott sorokat újraírja (csak az azokat tartó modulba)"),
+     KT_CLI_OPT("--no-imei", "", "msgCliOptProvNoImei", "IMEI nélkül, port szerint állítja be a modulokat"),
+     tickMsOption()},
+    0, 0, exitCodes({Ok, Usage, NoModule, BadFile, Refused, Mismatch}),
+    "provision --template shop.dat --sites sites.csv --verify --report report.csv");
+KT_CLI_HELP(
+    "provision-port",
+    {KT_CLI_OPT("--template", "T.dat", "msgCliOptTemplate", "a sablon konfigurációs fájl"), productOption(),
+     KT_CLI_OPT("--verify", "", "msgCliOptVerify", "az írás után visszaolvassa és összeveti a lapokat"),
+     KT_CLI_OPT("--stay", "", "msgCliOptProvStay", "a munka után is figyeli a portot"), tickMsOption()},
+    0, 0, {}, {});
 
 } // namespace kt::cli

@@ -50,35 +50,22 @@ struct SafetyArgs {
     QString error;
 };
 
-SafetyArgs parse(const QStringList& args, bool allowJson, bool allowOut) {
+// The values of --product and --firmware, checked.
+SafetyArgs parse(const Args& args) {
     SafetyArgs a;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& s = args[i];
-        if (s == "--product" || s == "--firmware") {
-            bool ok = false;
-            const int v = args.value(i + 1).toInt(&ok);
-            if (!ok || i + 1 >= args.size() || v < 1 || (s == "--product" && (v < 72 || v > 76))) {
-                a.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
-                              .arg(s, args.value(i + 1));
-                return a;
-            }
-            (s == "--product" ? a.product : a.firmware) = v;
-            ++i;
-        } else if (allowJson && s == "--json") {
-            a.json = true;
-        } else if (allowOut && (s == "-o" || s == "--output")) {
-            if (i + 1 >= args.size()) {
-                a.error =
-                    cliText("msgCliNeedsFileName", QStringLiteral("a(z) %1 kapcsoló fájlnevet vár")).arg(s);
-                return a;
-            }
-            a.out = args[++i];
-        } else if (s.startsWith("--")) {
-            a.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(s);
+    a.json = args.has("--json");
+    a.out = args.value("--output");
+    a.plain = args.positional;
+    for (const QString& s : {QStringLiteral("--product"), QStringLiteral("--firmware")}) {
+        if (!args.has(s)) continue;
+        bool ok = false;
+        const int v = args.value(s).toInt(&ok);
+        if (!ok || v < 1 || (s == "--product" && (v < 72 || v > 76))) {
+            a.error =
+                cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2")).arg(s, args.value(s));
             return a;
-        } else {
-            a.plain << s;
         }
+        (s == "--product" ? a.product : a.firmware) = v;
     }
     return a;
 }
@@ -88,10 +75,44 @@ void printLine(const QJsonObject& o) {
     std::fputs("\n", stdout);
 }
 
+// A window model whose captions and list items are in this run's language: the places and item names
+// of difference lines come from it. It takes the language table before any file is opened into a
+// model of its own, so the table touches no value of theirs; the pages that repeat input 1's captions
+// take them too.
+std::unique_ptr<ModuleData> captionModel(int product, int firmware) {
+    auto m = std::make_unique<ModuleData>();
+    m->productCode = product;
+    m->firmwareVersion = firmware;
+    i18n::applyTableToLiveModels(language());
+    i18n::propagateTexts({}, {}, {});
+    return m;
+}
+
+// A value as a person reads it: a list's item name in this run's language (the position stays in
+// the JSON), yes or no for a check box, else the value as `show` prints it.
+QString readableValue(const FormModel& names, const QString& control, const QJsonValue& v) {
+    const Control* c = names.find(control);
+    if (c && (c->kind == Kind::ComboBox || c->kind == Kind::RadioGroup) && v.isDouble()) {
+        const QString item = c->items.value(v.toInt());
+        if (!item.isEmpty()) return item;
+    }
+    if (c && c->kind == Kind::CheckBox && v.isBool())
+        return v.toBool() ? cliText("msgCliYes", QStringLiteral("igen"))
+                          : cliText("msgCliNo", QStringLiteral("nem"));
+    return compactJson(v);
+}
+
+// "PAGE / CAPTION (NAME): A -> B" in this run's language, with item names for lists.
+QString namedDifferenceLine(const SettingDifference& d, const FormModel& names) {
+    if (d.control.isEmpty() || d.row >= 0) return differenceLine(d);
+    QString where = d.place.page.isEmpty() ? QStringLiteral("-") : d.place.page;
+    where += QStringLiteral(" / ") + (d.place.caption.isEmpty() ? d.control : d.place.caption);
+    return QStringLiteral("%1 (%2): %3 -> %4")
+        .arg(where, d.name, readableValue(names, d.control, d.a), readableValue(names, d.control, d.b));
+}
+
 int archive(const Options& opt) {
-    if (opt.args.size() > 1 || (!opt.args.isEmpty() && opt.args.first().startsWith("--")))
-        return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1")).arg("archive [CUSTOMER]"));
-    for (const ArchiveEntry& e : listArchive(opt.args.value(0)))
+    for (const ArchiveEntry& e : listArchive(opt.arg.positional.value(0)))
         printLine({{"customer", e.customer},
                    {"folder", e.folder},
                    {"date", e.time.toString(Qt::ISODate)},
@@ -117,12 +138,8 @@ QByteArray readWhole(const QString& path, QString* error) {
 }
 
 int diff(const Options& opt) {
-    const SafetyArgs a = parse(opt.args, true, false);
-    if (!a.error.isEmpty() || a.plain.size() != 2)
-        return fail(kDiffTrouble, a.error.isEmpty()
-                                      ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                                            .arg("diff A.dat B.dat [--product CODE] [--firmware N] [--json]")
-                                      : a.error);
+    const SafetyArgs a = parse(opt.arg);
+    if (!a.error.isEmpty()) return usageError("diff", a.error);
     const int product = a.product ? a.product : kDefaultProduct;
     const int firmware = a.firmware ? a.firmware : kDefaultFirmware;
     QString error;
@@ -133,20 +150,14 @@ int diff(const Options& opt) {
     // The lines name pages and captions in this run's language: they come from a window model of their
     // own that takes the language table before the two files are opened, so the table touches no value
     // of theirs. The JSON keeps the design captions scripts may match.
-    ModuleData captions;
-    captions.productCode = product;
-    captions.firmwareVersion = firmware;
-    if (!a.json) {
-        i18n::applyTableToLiveModels(language());
-        i18n::propagateTexts({}, {}, {}); // the pages that repeat input 1's captions take them too
-    }
+    const std::unique_ptr<ModuleData> captions = a.json ? nullptr : captionModel(product, firmware);
     const auto fa = openForCompare(a.plain[0], product, firmware, &error);
     if (!fa) return fail(kDiffTrouble, error);
     const auto fb = openForCompare(a.plain[1], product, firmware, &error);
     if (!fb) return fail(kDiffTrouble, error);
     const PlaceOf place =
         a.json ? PlaceOf(windowPlace) : PlaceOf([&captions](const FormModel&, const QString& c) {
-            return windowPlace(captions.form, c);
+            return windowPlace(captions->form, c);
         });
     const QList<SettingDifference> diffs = compareSettings(*fa, *fb, place);
     const QList<AreaDifference> areas = compareAreas(bytesA, bytesB, diffs);
@@ -160,7 +171,7 @@ int diff(const Options& opt) {
         std::fputs("\n", stdout);
     } else {
         for (const SettingDifference& d : diffs)
-            std::printf("%s\n", qPrintable(differenceLine(d)));
+            std::printf("%s\n", qPrintable(namedDifferenceLine(d, captions->form)));
         for (const AreaDifference& d : areas)
             std::printf("%s\n", qPrintable(areaLine(d)));
     }
@@ -175,13 +186,8 @@ int diff(const Options& opt) {
 }
 
 int set(const Options& opt) {
-    const SafetyArgs a = parse(opt.args, false, true);
-    if (!a.error.isEmpty() || a.plain.size() < 2 || a.out.isEmpty())
-        return fail(Usage,
-                    a.error.isEmpty()
-                        ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                              .arg("set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]")
-                        : a.error);
+    const SafetyArgs a = parse(opt.arg);
+    if (!a.error.isEmpty() || a.out.isEmpty()) return usageError("set", a.error);
     for (const QString& assignment : a.plain.mid(1))
         if (!assignment.contains('='))
             return fail(Usage,
@@ -359,9 +365,11 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
             continue;
         if (isFreeTextList(m.form, name) && settingText(readBack.form, name) == wantedText.value(name))
             continue;
-        return refuse(BadFile,
-                      cliText("msgCliWouldHold", QStringLiteral("%1: a konfigurációban %2 lenne, nem %3"))
-                          .arg(name, compactJson(got), compactJson(want)));
+        const std::unique_ptr<ModuleData> names = captionModel(product, firmware);
+        return refuse(
+            BadFile,
+            cliText("msgCliWouldHold", QStringLiteral("%1: a konfigurációban %2 lenne, nem %3"))
+                .arg(name, readableValue(names->form, name, got), readableValue(names->form, name, want)));
     }
     return {Ok, {}, file};
 }
@@ -445,7 +453,7 @@ QString applyAssignments(ModuleData& m, const QStringList& assignments) {
 
 QString applyWithRules(ModuleData& m, EditingRules& rules, const QStringList& assignments) {
     for (const QString& s : assignments) {
-        if (const QString e = applySetting(m, s); !e.isEmpty()) return e;
+        if (const QString e = applySetting(m, s, cliText); !e.isEmpty()) return e;
         const QString name = s.left(s.indexOf('='));
         if (const QString hint = inputHint(name, m.form.text(name)); !hint.isEmpty())
             std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(hint));
@@ -468,10 +476,13 @@ void archiveAfterTransfer(const ModuleData& m, ArchiveDirection direction, const
 
 void printVerifyDifferences(Engine& engine) {
     const ModuleData& m = engine.module();
-    const auto diffs = writeDifferences(engine.sentImage, engine.readBackImage, engine.verifyMismatches,
-                                        m.productCode, m.firmwareVersion, windowPlace);
+    // The lines name pages, captions and items in this run's language, as `diff` does.
+    const std::unique_ptr<ModuleData> captions = captionModel(m.productCode, m.firmwareVersion);
+    const auto diffs = writeDifferences(
+        engine.sentImage, engine.readBackImage, engine.verifyMismatches, m.productCode, m.firmwareVersion,
+        [&captions](const FormModel&, const QString& c) { return windowPlace(captions->form, c); });
     for (const SettingDifference& d : diffs)
-        std::fprintf(stderr, "%s\n", qPrintable(differenceLine(d)));
+        std::fprintf(stderr, "%s\n", qPrintable(namedDifferenceLine(d, captions->form)));
 }
 
 KT_CLI_COMMAND_ABOUT("archive", "archive [CUSTOMER]", "msgCliAboutArchive",
@@ -480,5 +491,19 @@ KT_CLI_COMMAND_ABOUT("diff", "diff A.dat B.dat [--product CODE] [--firmware N] [
                      "az eltérő beállítások kiírása", diff);
 KT_CLI_COMMAND_ABOUT("set", "set IN.dat NAME=VALUE... -o OUT.dat [--product CODE] [--firmware N]",
                      "msgCliAboutSet", "egy fájl beállításainak módosítása", set);
+KT_CLI_HELP("archive", {}, 0, 1, exitCodes({Ok, Usage}), "archive \"Shop 12\"");
+KT_CLI_HELP("diff",
+            {productOption(), firmwareOption(),
+             KT_CLI_OPT("--json", "", "msgCliOptJson", "kimenet JSON-ként")},
+            2, 2,
+            {ExitSpec{kDiffSame, "msgCliExitDiffSame", QStringLiteral("a két fájl beállításai egyformák")},
+             ExitSpec{kDiffDifferent, "msgCliExitDiffDifferent", QStringLiteral("a fájlok eltérnek")},
+             ExitSpec{kDiffTrouble, "msgCliExitDiffTrouble",
+                      QStringLiteral("hiba: hibás használat vagy olvashatatlan fájl")}},
+            "diff before.dat after.dat", kDiffTrouble);
+KT_CLI_HELP("set",
+            {KT_CLI_OPT("--output", "OUT.dat", "msgCliOptOutput", "a kimeneti fájl", "-o"), productOption(),
+             firmwareOption()},
+            2, -1, exitCodes({Ok, Usage, BadFile}), "set module.dat Edit2=Shop SpinEdit1=30 -o new.dat");
 
 } // namespace kt::cli

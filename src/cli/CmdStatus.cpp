@@ -40,16 +40,7 @@ QJsonObject statusJson(const Engine& e) {
 }
 
 int runStatus(const Options& opt) {
-    bool watch = false;
-    for (const QString& a : opt.args) {
-        if (a != "--watch") {
-            std::fprintf(
-                stderr, "%s\n",
-                qPrintable(cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(a)));
-            return Usage;
-        }
-        watch = true;
-    }
+    const bool watch = opt.arg.has("--watch");
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
     Engine& e = s.engine();
@@ -76,16 +67,7 @@ int runStatus(const Options& opt) {
 }
 
 int runMonitor(const Options& opt) {
-    bool at = false;
-    for (const QString& a : opt.args) {
-        if (a != "--at") {
-            std::fprintf(
-                stderr, "%s\n",
-                qPrintable(cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(a)));
-            return Usage;
-        }
-        at = true;
-    }
+    const bool at = opt.arg.has("--at");
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
     Engine& e = s.engine();
@@ -159,5 +141,11 @@ KT_CLI_COMMAND_ABOUT("status", "status [--watch]", "msgCliAboutStatus",
                      "a modul állapotrekordjának kiírása JSON-ként (--watch: megszakításig)", runStatus);
 KT_CLI_COMMAND_ABOUT("monitor", "monitor [--at]", "msgCliAboutMonitor",
                      "a modul monitorszövegének kiírása megszakításig", runMonitor);
+KT_CLI_HELP("status", {KT_CLI_OPT("--watch", "", "msgCliOptWatch", "soronként minden rekord, megszakításig")},
+            0, 0, exitCodes({Ok, Usage, NoModule}), "--port /dev/ttyUSB0 status --watch");
+KT_CLI_HELP("monitor",
+            {KT_CLI_OPT("--at", "", "msgCliOptAt",
+                        "a GSM chip átkapcsolása; a szabványos bemenet sorai a chiphez mennek")},
+            0, 0, exitCodes({Ok, Usage, NoModule}), "--port /dev/ttyUSB0 monitor --at");
 
 } // namespace kt::cli

@@ -34,51 +34,19 @@ struct JobArgs {
     int tickMs = 50;
     bool verify = false;
     QStringList assignments; // --set NAME=VALUE...
-    QString error;
 };
 
-JobArgs parseArgs(const QStringList& args, bool needsFile, bool write) {
+JobArgs parseArgs(const Args& args) {
     JobArgs out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (write && args[i] == "--verify") {
-            out.verify = true;
-        } else if (write && args[i] == "--set") {
-            while (i + 1 < args.size() && !args[i + 1].startsWith("--"))
-                out.assignments << args[++i];
-            if (out.assignments.isEmpty()) {
-                out.error = cliText("msgCliSetNeedsAssignment",
-                                    QStringLiteral("a --set után NAME=VALUE alakú megadás kell"));
-                return out;
-            }
-        } else if (args[i] == "--tick-ms") {
-            bool ok = false;
-            out.tickMs = args.value(i + 1).toInt(&ok);
-            if (!ok || out.tickMs < 1 || out.tickMs > 1000) {
-                out.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
-                                .arg(args[i], args.value(i + 1));
-                return out;
-            }
-            ++i;
-        } else if (args[i].startsWith("--") || !out.file.isEmpty() || !needsFile) {
-            out.error =
-                cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1")).arg(args[i]);
-            return out;
-        } else {
-            out.file = args[i];
-        }
-    }
-    if (needsFile && out.file.isEmpty())
-        out.error = cliText("msgCliFileNameNeeded", QStringLiteral("meg kell adni a fájl nevét"));
+    out.file = args.positional.value(0);
+    out.tickMs = args.tickMs;
+    out.verify = args.has("--verify");
+    out.assignments = args.values.value("--set");
     return out;
 }
 
 int run(const Options& opt, Job job) {
-    const bool needsFile = job == Job::Read || job == Job::Write;
-    const JobArgs args = parseArgs(opt.args, needsFile, job == Job::Write);
-    if (!args.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(args.error));
-        return Usage;
-    }
+    const JobArgs args = parseArgs(opt.arg);
     ModuleSession s(opt);
     ModuleData& m = s.data();
     // The file is checked now and opened again once the version is known ("Megnyitás fájlból" in the
@@ -144,19 +112,20 @@ int run(const Options& opt, Job job) {
         const bool said = reason == printed || reason == s.dialogs().lastMessage;
         return said ? where : reason + "; " + where;
     };
+    Progress progress;
     const auto end = [&](bool ok) {
+        progress.end();
         if (ok) return s.finish(Ok);
         ended = true; // the status lines that follow are said by the last lines or not at all
         if (verifyFailed) {
             // The transfer itself went through: the module answered and stored something else.
             printVerifyDifferences(engine);
-            return s.fail(Mismatch,
-                          "\n" + (status.isEmpty()
-                                      ? cliText("msgCliVerifyStoredElse",
-                                                QStringLiteral("ellenőrzés: a modul mást tárolt el"))
-                                      : status));
+            return s.fail(Mismatch, status.isEmpty()
+                                        ? cliText("msgCliVerifyStoredElse",
+                                                  QStringLiteral("ellenőrzés: a modul mást tárolt el"))
+                                        : status);
         }
-        s.fail(NoModule, "\n" + stoppedEarly());
+        s.fail(NoModule, stoppedEarly());
     };
     // No progress for the time-out: the module is gone.
     s.onTimeout([&] {
@@ -170,11 +139,13 @@ int run(const Options& opt, Job job) {
             s.keepAlive();
             done = m.form.value("kijelzo");
             total = m.form.control("kijelzo").max;
-            std::fprintf(stderr, "\r%d/%d", done, total);
-        } else if (name == "StatusBar1" && !ended && !engine.panel(3).isEmpty() &&
+            progress.show({}, done, total);
+        } else if (name == "StatusBar1" && !ended && job != Job::Version && !engine.panel(3).isEmpty() &&
                    engine.panel(3) != printed) {
+            // The status texts of a transfer; the version alone prints only the version.
             printed = engine.panel(3);
-            std::fprintf(stderr, "\n%s\n", qPrintable(printed));
+            progress.end();
+            std::fprintf(stderr, "%s\n", qPrintable(printed));
         }
     });
     QObject::connect(&engine, &Engine::versionReceived, &s.context(), [&](int v) {
@@ -239,6 +210,18 @@ KT_CLI_COMMAND_ABOUT("write", "write IN.dat [--set NAME=VALUE...] [--verify] [--
                      [](const Options& o) { return run(o, Job::Write); });
 KT_CLI_COMMAND_ABOUT("version", "version", "msgCliAboutVersion", "a modul firmware-verziójának kiírása",
                      [](const Options& o) { return run(o, Job::Version); });
+KT_CLI_HELP("read", {tickMsOption()}, 1, 1, exitCodes({Ok, Usage, NoModule, BadFile}),
+            "--port /dev/ttyUSB0 read module.dat");
+KT_CLI_HELP(
+    "write",
+    {KT_CLI_OPT("--set", "NAME=VALUE...", "msgCliOptSet", "ezeket a beállításokat módosítja a küldés előtt"),
+     KT_CLI_OPT("--verify", "", "msgCliOptVerify", "az írás után visszaolvassa és összeveti a lapokat"),
+     tickMsOption()},
+    1, 1, exitCodes({Ok, Usage, NoModule, BadFile, Mismatch}),
+    "--port /dev/ttyUSB0 write module.dat --set Edit2=Shop --verify");
+KT_CLI_HELP("version", {tickMsOption()}, 0, 0, exitCodes({Ok, Usage, NoModule}),
+            "--port /dev/ttyUSB0 version");
+KT_CLI_HELP("clock", {tickMsOption()}, 0, 0, exitCodes({Ok, Usage, NoModule}), "--port /dev/ttyUSB0 clock");
 KT_CLI_COMMAND_ABOUT("clock", "clock", "msgCliAboutClock", "a modul órájának beállítása a PC órája szerint",
                      [](const Options& o) { return run(o, Job::Clock); });
 

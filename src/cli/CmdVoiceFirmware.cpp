@@ -82,18 +82,6 @@ int uploadEnd(const QString& what, bool done, const std::optional<std::pair<bool
     return Ok;
 }
 
-int parseTick(QStringList& args, int* tickMs) {
-    const qsizetype i = args.indexOf("--tick-ms");
-    if (i < 0) return 0;
-    bool ok = false;
-    *tickMs = args.value(i + 1).toInt(&ok);
-    if (!ok || *tickMs < 1 || *tickMs > 1000)
-        return fail(Usage, cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
-                               .arg("--tick-ms", args.value(i + 1)));
-    args.remove(i, 2);
-    return 0;
-}
-
 std::optional<VoiceTarget> parseSlot(const QString& s) {
     if (s == QLatin1String("siren")) return VoiceTarget::Siren;
     if (s == QLatin1String("dtmf")) return VoiceTarget::Dtmf;
@@ -105,12 +93,9 @@ std::optional<VoiceTarget> parseSlot(const QString& s) {
 }
 
 int voice(const Options& opt) {
-    QStringList args = opt.args;
-    int tickMs = 50;
-    if (int rc = parseTick(args, &tickMs)) return rc;
-    if (args.size() != 3 || args[0] != QLatin1String("upload"))
-        return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                               .arg("voice upload SLOT FILE.wav   (SLOT: 1-7, siren, dtmf, menu)"));
+    const QStringList& args = opt.arg.positional;
+    const int tickMs = opt.arg.tickMs;
+    if (args[0] != QLatin1String("upload")) return usageError("voice", {});
     const auto target = parseSlot(args[1]);
     if (!target)
         return fail(Usage, cliText("msgCliVoiceSlot",
@@ -127,16 +112,16 @@ int voice(const Options& opt) {
 
     std::optional<std::pair<bool, QString>> outcome;
     s.engine().voice.finished = [&](bool ok, const QString& text) { outcome = {ok, text}; };
+    Progress progress;
     QObject::connect(&s.data().form, &FormModel::changed, [&](const QString& n) {
         if (n == QLatin1String("Gauge1") && s.data().form.visible("Gauge1"))
-            std::fprintf(stderr, "\r%d/%d", s.data().form.value("Gauge1"),
-                         s.data().form.control("Gauge1").max);
+            progress.show({}, s.data().form.value("Gauge1"), s.data().form.control("Gauge1").max);
     });
     bool started = true;
     const bool done = runUntil(
         s, interrupted, [&] { return outcome.has_value() || !started; },
         [&] { started = beginVoiceUpload(s.engine(), file, *target); });
-    std::fputs("\n", stderr);
+    progress.end();
     if (!started) return BadFile; // the reason is on stderr already
     if (interrupted) {
         stopVoiceUpload(s.engine());
@@ -177,24 +162,18 @@ QJsonObject processorInfo(ModuleSession& s, FirmwareWindow& window) {
 }
 
 int firmware(const Options& opt) {
-    QStringList args = opt.args;
-    int tickMs = 50;
-    if (int rc = parseTick(args, &tickMs)) return rc;
-    const QString sub = args.value(0);
-    const bool force = args.removeAll("--force") > 0;
-    const bool noVoiceMenu = args.removeAll("--no-voice-menu") > 0;
-    const bool info = sub == QLatin1String("info") && args.size() == 1 && !force && !noVoiceMenu;
-    const bool download = sub == QLatin1String("download") && args.size() == 1;
-    if (!info && !download)
-        return fail(Usage, cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                               .arg("firmware info | firmware download [--force] [--no-voice-menu]"));
+    const int tickMs = opt.arg.tickMs;
+    const QString sub = opt.arg.positional.value(0);
+    const bool force = opt.arg.has("--force");
+    const bool noVoiceMenu = opt.arg.has("--no-voice-menu");
+    const bool info = sub == QLatin1String("info") && !force && !noVoiceMenu;
+    const bool download = sub == QLatin1String("download");
+    if (!info && !download) return usageError("firmware", {});
     // The voice menu follows the firmware: a menu file that cannot be sent must stop the download
     // before the firmware goes, not after.
     if (download && !noVoiceMenu) {
-        const auto settings = openSettings(opt);
-        const QString language =
-            settings->read("Language").isEmpty() ? QStringLiteral("0") : settings->read("Language");
-        const QString menu = voiceTargetFile(VoiceTarget::Menu, opt.startDir, language);
+        // The menu in the run's language: --lang, else the "Language" setting (see setLanguage).
+        const QString menu = voiceTargetFile(VoiceTarget::Menu, opt.startDir, language());
         if (const QString why = checkVoiceFile(menu); !why.isEmpty())
             return fail(BadFile,
                         cliText("msgCliMenuCannotSend",
@@ -207,9 +186,7 @@ int firmware(const Options& opt) {
     if (int rc = s.connect(tickMs)) return rc;
 
     NoAudio audio;
-    VoicePage voicePage(s.data(), s.engine(), s.dialogs(), audio, opt.startDir, [&s] {
-        return s.settings().read("Language").isEmpty() ? QStringLiteral("0") : s.settings().read("Language");
-    });
+    VoicePage voicePage(s.data(), s.engine(), s.dialogs(), audio, opt.startDir, [] { return language(); });
     FirmwareWindow window(s.engine(), s.dialogs(), s.settings(), &voicePage);
     if (!identifyProcessor(s, window, interrupted) || s.engine().firmware.moduleHardware == 0)
         return fail(NoModule,
@@ -244,20 +221,22 @@ int firmware(const Options& opt) {
         outcome = {ok, text};
     });
     QString phase;
+    Progress progress;
     QObject::connect(&window.form(), &FormModel::changed, [&](const QString& n) {
         FormModel& w = window.form();
         if (n == QLatin1String("Label1") && w.caption("Label1") != phase) {
             phase = w.caption("Label1");
-            std::fprintf(stderr, "\n%s\n", qPrintable(phase));
+            progress.end();
+            std::fprintf(stderr, "%s\n", qPrintable(phase));
         } else if (n == QLatin1String("ProgressBar1")) {
-            std::fprintf(stderr, "\r%d/%d", w.value("ProgressBar1"), w.control("ProgressBar1").max);
+            progress.show(phase, w.value("ProgressBar1"), w.control("ProgressBar1").max);
         }
     });
     bool started = true;
     const bool done = runUntil(
         s, interrupted, [&] { return outcome.has_value() || !started; },
         [&] { started = window.downloadStart(true); });
-    std::fputs("\n", stderr);
+    progress.end();
     if (!started) return BadFile;
     if (interrupted) {
         stopVoiceUpload(s.engine());
@@ -282,5 +261,14 @@ KT_CLI_COMMAND_ABOUT("voice", "voice upload SLOT FILE.wav [--tick-ms N]", "msgCl
 KT_CLI_COMMAND_ABOUT("firmware", "firmware info | firmware download [--force] [--no-voice-menu]",
                      "msgCliAboutFirmware", "a processzor azonosítása vagy a tárolt firmware letöltése",
                      firmware);
+KT_CLI_HELP("voice", {tickMsOption()}, 3, 3, exitCodes({Ok, Usage, NoModule, BadFile}),
+            "--port /dev/ttyUSB0 voice upload 2 alarm.wav");
+KT_CLI_HELP("firmware",
+            {KT_CLI_OPT("--force", "", "msgCliOptForce", "a modul firmware-énél régebbi képet is elküldi"),
+             KT_CLI_OPT("--no-voice-menu", "", "msgCliOptNoVoiceMenu",
+                        "a firmware után nem küldi el a hangmenüt"),
+             tickMsOption()},
+            1, 1, exitCodes({Ok, Usage, NoModule, BadFile, Refused}),
+            "--port /dev/ttyUSB0 firmware download");
 
 } // namespace kt::cli

@@ -8,6 +8,7 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -63,6 +64,15 @@ void ModuleSession::close() {
 void ModuleSession::findAsync(std::function<void()> then) {
     m_found = {};
     m_foundThen = std::move(then);
+    // A device path that does not exist cannot start to exist by waiting: say so at once.
+    const QString wanted = m_opt.port.isEmpty() ? m_settings->read("comport") : m_opt.port;
+    const QString device =
+        wanted.isEmpty() ? QString() : resolvePortName(wanted, m_settings->read("portmap"));
+    m_missingPort = device.startsWith('/') && !QFileInfo::exists(device) ? device : QString();
+    if (!m_missingPort.isEmpty()) {
+        QTimer::singleShot(0, m_context.get(), [this] { std::exchange(m_foundThen, nullptr)(); });
+        return;
+    }
     m_launcher = std::make_unique<Launcher>(*m_port, *m_settings);
     Launcher& launcher = *m_launcher;
     launcher.setHeadless(true);
@@ -116,10 +126,15 @@ void ModuleSession::identifyAsync(std::function<void(int)> then) {
             then(NoModule);
             return;
         }
+        if (!m_missingPort.isEmpty()) {
+            say(cliText("msgCliNoSuchPort", QStringLiteral("nincs ilyen port: %1")).arg(m_missingPort));
+            then(NoModule);
+            return;
+        }
         if (!m_found.isProduct()) {
             say(cliText("msgCliNoModule", QStringLiteral("nem válaszolt modul ezen: %1"))
                     .arg(shortPortName(m_port->deviceName())) +
-                (m_port->lastError().isEmpty() ? QString() : ": " + m_port->lastError()));
+                (m_port->lastError().isEmpty() ? QString() : ": " + m_port->errorText(cliText)));
             then(NoModule);
             return;
         }

@@ -59,6 +59,8 @@ public:
     Engine& engine() { return *m_engine; }
     bool hasEngine() const { return m_engine != nullptr; }
     const Identification& found() const { return m_found; }
+    // The device path the last find() was to use when it does not exist (the find ended at once).
+    const QString& missingPort() const { return m_missingPort; }
 
     // Where the session's own lines go (the product found, no module, the reason of a failure); each
     // call is one line, which may start with "\n" to end a progress count. Standard error unless set.
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<Launcher> m_launcher; // while identifying
     std::unique_ptr<Engine> m_engine;
     Identification m_found;
+    QString m_missingPort;
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     QEventLoop m_loop;
     QTimer m_findTimer;

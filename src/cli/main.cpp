@@ -65,67 +65,52 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(KT_VERSION_STRING);
 
     // The language decides the texts of --help too: it comes from --lang or from the settings file
-    // that --settings names, read before the real parse.
-    const auto declareOptions = [](QCommandLineParser& parser) {
-        parser.addOptions(
-            {QCommandLineOption(
-                 "port",
-                 cliText("msgCliOptPort", QStringLiteral("Soros eszköz vagy portnév (COM3, /dev/ttyUSB0).")),
-                 "DEV"),
-             QCommandLineOption("timeout",
-                                cliText("msgCliOptTimeout",
-                                        QStringLiteral("Ennyi másodpercig vár a modulra (alapérték 10).")),
-                                "S"),
-             QCommandLineOption(
-                 "settings",
-                 cliText("msgCliOptSettings",
-                         QStringLiteral("A felhasználó beállításai helyett használt beállításfájl.")),
-                 "FILE"),
-             QCommandLineOption(
-                 "start-dir",
-                 cliText("msgCliOptStartDir", QStringLiteral("A program saját fájljainak mappája.")), "DIR"),
-             QCommandLineOption(
-                 "lang",
-                 cliText(
-                     "msgCliOptLang",
-                     QStringLiteral("A futás szövegeinek nyelve, 0-8 (alapérték: a Language beállítás).")),
-                 "CODE")});
-        parser.addPositionalArgument("command",
-                                     cliText("msgCliOptCommand", QStringLiteral("A futtatandó parancs.")));
-        // Options after the command name belong to the command (its own args).
-        parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    };
+    // that --settings names, read before the real parse. The help texts are our own (in all nine
+    // languages), not Qt's.
+    QCommandLineParser parser;
+    parser.addOptions(
+        {QCommandLineOption("port", QString(), "DEV"), QCommandLineOption("timeout", QString(), "S"),
+         QCommandLineOption("settings", QString(), "FILE"), QCommandLineOption("start-dir", QString(), "DIR"),
+         QCommandLineOption("lang", QString(), "CODE"), QCommandLineOption(QStringList{"h", "help"}),
+         QCommandLineOption(QStringList{"v", "version"})});
+    // Options after the command name belong to the command (its own args).
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const bool parsed = parser.parse(app.arguments());
     {
-        QCommandLineParser first;
-        declareOptions(first);
-        first.addHelpOption();
-        first.addVersionOption();
-        first.parse(app.arguments());
         Options settingsOnly;
-        settingsOnly.settingsFile = first.value("settings");
-        if (first.isSet("lang") && kt::i18n::isLanguageCode(first.value("lang")))
-            setLanguage(first.value("lang"));
+        settingsOnly.settingsFile = parser.value("settings");
+        if (parser.isSet("lang") && kt::i18n::isLanguageCode(parser.value("lang")))
+            setLanguage(parser.value("lang"));
         else
             setLanguage(openSettings(settingsOnly)->read(QStringLiteral("Language")));
     }
-
-    QCommandLineParser parser;
-    QString description = cliText("msgCliTitle", QStringLiteral("KT-SETUPER parancssor.")) + "\n\n" +
-                          cliText("msgCliCommands", QStringLiteral("Parancsok:"));
-    for (const auto& c : commands())
-        if (!c.synopsis.isEmpty())
-            description += "\n  " + helpLine(c); // none: a command for the program itself
-    parser.setApplicationDescription(description);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    declareOptions(parser);
-    parser.process(app);
-    const QCommandLineOption portOpt("port"), timeoutOpt("timeout"), settingsOpt("settings"),
-        startDirOpt("start-dir"), langOpt("lang");
+    if (!parsed) {
+        // Qt's reason is in English: ours names the argument in the run's language.
+        QString bad = parser.unknownOptionNames().value(0);
+        const QString reason =
+            bad.isEmpty() ? cliText("msgCliNeedsValue", QStringLiteral("a(z) %1 kapcsoló értéket vár"))
+                                .arg(app.arguments().constLast())
+                          : cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1"))
+                                .arg((bad.size() == 1 ? "-" : "--") + bad);
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(reason),
+                     qPrintable(cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                                    .arg("ktsetuper-cli [OPTIONS] COMMAND ... (ktsetuper-cli --help)")));
+        return Usage;
+    }
+    if (parser.isSet("help")) {
+        std::fputs(qPrintable(programHelpText()), stdout);
+        return Ok;
+    }
+    if (parser.isSet("version")) {
+        std::printf("ktsetuper-cli %s\n", KT_VERSION_STRING);
+        return Ok;
+    }
+    const QString portOpt("port"), timeoutOpt("timeout"), settingsOpt("settings"), startDirOpt("start-dir"),
+        langOpt("lang");
 
     const QStringList pos = parser.positionalArguments();
     if (pos.isEmpty()) {
-        std::fputs(qPrintable(parser.helpText()), stderr);
+        std::fputs(qPrintable(programHelpText()), stderr);
         return Usage;
     }
     Options opt;
@@ -154,7 +139,10 @@ int main(int argc, char** argv) {
     }
     opt.args = pos.mid(1);
     for (const auto& c : commands())
-        if (c.name == pos.first()) return c.run(opt);
+        if (c.name == pos.first()) {
+            if (const auto done = readArgs(c, opt.args, &opt.arg)) return *done;
+            return c.run(opt);
+        }
     std::fprintf(
         stderr, "%s\n",
         qPrintable(

@@ -181,16 +181,13 @@
     X(msgCliUnknownOption) \
     X(msgCliBadOptionValue) \
     X(msgCliNeedsValue) \
-    X(msgCliNeedsFileName) \
     X(msgCliOutputNameNeeded) \
-    X(msgCliFileNameNeeded) \
     X(msgCliInterrupted) \
     X(msgCliInterruptedAt) \
     X(msgCliNoAnswer) \
     X(msgCliCommandNoAnswer) \
     X(msgCliCommandFailed) \
     X(msgCliStoppedAnswering) \
-    X(msgCliSetNeedsAssignment) \
     X(msgCliVerifyStoredElse) \
     X(msgCliAssignmentNeeded) \
     X(msgCliDecodedAs) \
@@ -339,7 +336,76 @@
     X(msgProvHoldsRow) \
     X(msgProvDuplicateSite) \
     X(msgProvDuplicatePort) \
-    X(msgCliLineNotQuiet)
+    X(msgCliLineNotQuiet) \
+    X(msgCliHelpOptions) \
+    X(msgCliHelpCommonOptions) \
+    X(msgCliHelpExitCodes) \
+    X(msgCliHelpExample) \
+    X(msgCliHelpUsageLine) \
+    X(msgCliOptHelp) \
+    X(msgCliOptVersion) \
+    X(msgCliExitOk) \
+    X(msgCliExitUsage) \
+    X(msgCliExitNoModule) \
+    X(msgCliExitBadFile) \
+    X(msgCliExitRefused) \
+    X(msgCliExitMismatch) \
+    X(msgCliExitDiffSame) \
+    X(msgCliExitDiffDifferent) \
+    X(msgCliExitDiffTrouble) \
+    X(msgCliExitDoctorOk) \
+    X(msgCliExitDoctorUnusable) \
+    X(msgCliMissingArgument) \
+    X(msgCliNoSuchPort) \
+    X(msgCliOptTickMs) \
+    X(msgCliOptProduct) \
+    X(msgCliOptFirmware) \
+    X(msgCliOptJson) \
+    X(msgCliOptOutput) \
+    X(msgCliOptVerify) \
+    X(msgCliOptSet) \
+    X(msgCliOptLimit) \
+    X(msgCliOptYes) \
+    X(msgCliOptWatch) \
+    X(msgCliOptAt) \
+    X(msgCliOptData) \
+    X(msgCliOptVoice) \
+    X(msgCliOptCode) \
+    X(msgCliOptOldCode) \
+    X(msgCliOptNewCode) \
+    X(msgCliOptForce) \
+    X(msgCliOptNoVoiceMenu) \
+    X(msgCliOptUser) \
+    X(msgCliOptRoot) \
+    X(msgCliOptTemplate) \
+    X(msgCliOptSites) \
+    X(msgCliOptPorts) \
+    X(msgCliOptReport) \
+    X(msgCliOptProvWatch) \
+    X(msgCliYes) \
+    X(msgCliNo) \
+    X(msgSetOutOfRange) \
+    X(msgSetControlCharacter) \
+    X(msgSetItemNeeded) \
+    X(msgSetNotAnItem) \
+    X(msgSetRowsNeeded) \
+    X(msgSetRowTexts) \
+    X(msgSetNumbersNeeded) \
+    X(msgSetTextNeeded) \
+    X(msgSetTooLong) \
+    X(msgSetBoolNeeded) \
+    X(msgSetWholeNumber) \
+    X(msgSetBoolsNeeded) \
+    X(msgPortNotMapped) \
+    X(msgPortNotAName) \
+    X(msgPortInUse) \
+    X(msgPortNoPermission) \
+    X(msgPortNoDevice) \
+    X(msgPortSystemError) \
+    X(msgPortDeviceLost) \
+    X(msgCliOptProvRewrite) \
+    X(msgCliOptProvNoImei) \
+    X(msgCliOptProvStay)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

@@ -63,8 +63,10 @@ void AsynComm32::open() {
     close();
     m_error.clear();
     m_heldElsewhere = false;
+    m_problem = Problem::None;
     m_path = m_resolver ? m_resolver(m_deviceName) : resolvePortName(m_deviceName);
     if (m_path.isEmpty()) {
+        m_problem = comNumber(m_deviceName) > 0 ? Problem::NotMapped : Problem::NotAPortName;
         m_error = comNumber(m_deviceName) > 0
                       ? QStringLiteral("no serial device is mapped to %1").arg(shortPortName(m_deviceName))
                       : QStringLiteral("not a port name: %1").arg(m_deviceName);
@@ -97,23 +99,64 @@ void AsynComm32::open() {
     emit opened(m_error);
 }
 
-QString AsynComm32::describeOpenError(QSerialPort::SerialPortError error) const {
+QString AsynComm32::describeOpenError(QSerialPort::SerialPortError error) {
     switch (error) {
     case QSerialPort::PermissionError:
         // The same error comes when another program holds the device's lock; only a device we may not
         // read and write is a matter of group membership.
-        if (::access(QFile::encodeName(m_path).constData(), R_OK | W_OK) == 0)
+        if (::access(QFile::encodeName(m_path).constData(), R_OK | W_OK) == 0) {
+            m_problem = Problem::InUse;
             return QStringLiteral("%1: already in use by another program").arg(m_path);
+        }
+        m_problem = Problem::NoPermission;
         return QStringLiteral("%1: permission denied: add your user to the dialout group").arg(m_path);
     case QSerialPort::DeviceNotFoundError:
+        m_problem = Problem::NoDevice;
         return QStringLiteral("%1: no such device (is the adapter plugged in?)").arg(m_path);
     case QSerialPort::OpenError:
+        m_problem = Problem::InUse;
         return QStringLiteral("%1: already in use by another program").arg(m_path);
     default:
-        if (!QFileInfo::exists(m_path))
+        if (!QFileInfo::exists(m_path)) {
+            m_problem = Problem::NoDevice;
             return QStringLiteral("%1: no such device (is the adapter plugged in?)").arg(m_path);
+        }
+        m_problem = Problem::System;
+        m_systemText = m_port.errorString();
         return QStringLiteral("%1: %2").arg(m_path, m_port.errorString());
     }
+}
+
+QString AsynComm32::errorText(const MessageLookup& msg) const {
+    switch (m_problem) {
+    case Problem::None:
+        return m_error;
+    case Problem::NotMapped:
+        return messageText(msg, "msgPortNotMapped",
+                           QStringLiteral("nincs soros eszköz hozzárendelve ehhez: %1"))
+            .arg(shortPortName(m_deviceName));
+    case Problem::NotAPortName:
+        return messageText(msg, "msgPortNotAName", QStringLiteral("nem portnév: %1")).arg(m_deviceName);
+    case Problem::InUse:
+        return messageText(msg, "msgPortInUse", QStringLiteral("%1: egy másik program használja"))
+            .arg(m_path);
+    case Problem::NoPermission:
+        return messageText(
+                   msg, "msgPortNoPermission",
+                   QStringLiteral("%1: nincs hozzáférési jog: vegye fel a felhasználót a dialout csoportba"))
+            .arg(m_path);
+    case Problem::NoDevice:
+        return messageText(msg, "msgPortNoDevice",
+                           QStringLiteral("%1: nincs ilyen eszköz (csatlakoztatva van az adapter?)"))
+            .arg(m_path);
+    case Problem::System:
+        // The system's text comes in the system's language: it stands inside a sentence of ours.
+        return messageText(msg, "msgPortSystemError", QStringLiteral("%1: a rendszer hibát jelzett: %2"))
+            .arg(m_path, m_systemText);
+    case Problem::Lost:
+        return messageText(msg, "msgPortDeviceLost", QStringLiteral("%1: az eszköz eltűnt")).arg(m_path);
+    }
+    return m_error;
 }
 
 void AsynComm32::close() {
@@ -164,6 +207,7 @@ void AsynComm32::onError(QSerialPort::SerialPortError error) {
         return;
     if (!m_port.isOpen()) return;
     m_error = QStringLiteral("%1: device lost").arg(m_path);
+    m_problem = Problem::Lost;
     m_port.clearError();
     if (m_port.isOpen()) m_port.close();
     emit deviceLost();

@@ -75,6 +75,8 @@ public:
         close();
         m_lock.reset();
     }
+    // lastError() as a sentence in the language `msg` speaks, the system's own text inside it.
+    QString errorText(const MessageLookup& msg) const override;
     // True while the last write has not gone out completely.
     bool writePending() const { return m_port.isOpen() && m_port.bytesToWrite() > 0; }
 
@@ -85,7 +87,7 @@ signals:
 private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
-    QString describeOpenError(QSerialPort::SerialPortError error) const;
+    QString describeOpenError(QSerialPort::SerialPortError error);
 
     QSerialPort m_port;
     QString m_deviceName = QStringLiteral("COM2");
@@ -96,6 +98,10 @@ private:
     QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
     std::optional<QSerialPort::FlowControl> m_flow;
     QString m_error;
+    // What m_error says, for errorText(): the problem, and the system's text when it has one.
+    enum class Problem { None, NotMapped, NotAPortName, InUse, NoPermission, NoDevice, System, Lost };
+    Problem m_problem = Problem::None;
+    QString m_systemText;
     std::function<QString(const QString&)> m_resolver;
     bool m_inNotification = false;
     bool m_heldElsewhere = false;

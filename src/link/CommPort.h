@@ -10,6 +10,8 @@
 //  - rxChar(count) is delivered on the user-interface thread, one at a time, with the number of bytes
 //    waiting; the handler reads them with read().
 
+#include "i18n/MessageKeys.h"
+
 #include <QObject>
 #include <QString>
 
@@ -38,6 +40,11 @@ public:
     virtual void drain() {}
     // Why the last open() failed, for the user ("" when it succeeded).
     virtual QString lastError() const = 0;
+    // The same in the language `msg` speaks; a port that knows no more says lastError().
+    virtual QString errorText(const MessageLookup& msg) const {
+        (void)msg;
+        return lastError();
+    }
 
 signals:
     void rxChar(int count);

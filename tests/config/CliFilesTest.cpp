@@ -101,7 +101,11 @@ TEST(CliFiles, BadFilesAndUsage) {
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        // A bad file is one line; a usage error its reason and the command's usage line.
+        EXPECT_EQ(r.err.count('\n'), c.exitCode == 1 ? 2 : 1) << r.err.toStdString();
+        if (c.exitCode == 1) {
+            EXPECT_TRUE(r.err.contains(("usage: ktsetuper-cli " + c.args[0]).toUtf8())) << r.err.toStdString();
+        }
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.dat")));

@@ -124,10 +124,11 @@ TEST(MessageKeys, EveryMessageKeepsThePlaceholdersOfTheHungarianInEveryTable) {
 // Hungarian table's, so the design text in the code and in the table cannot drift apart, and every key
 // the command line reads has a text in all nine tables.
 TEST(MessageKeys, CommandLineTextsAreTheHungarianTableTextsAndInEveryTable) {
-    // cliText("key", QStringLiteral("text")) (doctorText in the port doctor), and a command's description in
-    // its registration: KT_CLI_COMMAND_ABOUT("name", "syntax", "key", "text", handler).
+    // cliText("key", QStringLiteral("text")) (doctorText in the port doctor), a command's description in
+    // its registration: KT_CLI_COMMAND_ABOUT("name", "syntax", "key", "text", handler), an option in its
+    // help: KT_CLI_OPT("--name", "VALUE", "key", "text"), and an exit code: ExitSpec{code, "key", ...}.
     static const QRegularExpression lookup(QStringLiteral(
-        R"re(\b(?:(?:cliText|doctorText)\(|KT_CLI_COMMAND_ABOUT\(\s*"[^"]*"\s*,(?:\s*"(?:[^"\\]|\\.)*")+\s*,)\s*"(msg[A-Za-z0-9]+)"\s*,\s*(?:QStringLiteral\()?((?:\s*"(?:[^"\\]|\\.)*")+))re"));
+        R"re(\b(?:(?:cliText|doctorText)\(|KT_CLI_COMMAND_ABOUT\(\s*"[^"]*"\s*,(?:\s*"(?:[^"\\]|\\.)*")+\s*,|KT_CLI_OPT\(\s*"[^"]*"\s*,\s*"[^"]*"\s*,|ExitSpec\{\s*\w+\s*,)\s*"(msg[A-Za-z0-9]+)"\s*,\s*(?:QStringLiteral\()?((?:\s*"(?:[^"\\]|\\.)*")+))re"));
     static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     const QHash<QString, QString> hungarian = messagesOf("0");
     QSet<QString> cliKeys;

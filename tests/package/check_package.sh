@@ -38,7 +38,8 @@ grep -q '^/usr/local' "$WORK/files" && fail "files under /usr/local"
 [ "$(dpkg-deb -f "$DEB" Package)" = kt-setuper ] || fail "Package field"
 [ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] || fail "Version field"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqt6multimedia6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6 libqt6multimedia6 \
+  qt6-translations-l10n; do
   grep -qE "(^|, )${lib//+/\\+}( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ -n "$(dpkg-deb -f "$DEB" Maintainer)" ] || fail "no Maintainer"

@@ -102,8 +102,11 @@ TEST_F(CliInputChecks, BadInputIsRefusedBeforeThePortOpens) {
         {{"voice", "upload", "2", path("stereo.wav")}, 3, "2 channel"},
         {{"voice", "upload", "siren", path("cd.wav")}, 3, "44100 Hz"},
         {{"voice", "upload", "menu", path("alaw.wav")}, 3, "format 6"},
-        // The voice menu goes after the firmware: a missing menu file stops the download first.
-        {{"firmware", "download"}, 3, "MENU_HU.wav"},
+        // The voice menu goes after the firmware: a missing menu file stops the download first. The
+        // menu is the run's language's: English without --lang and "Language", else --lang's.
+        {{"firmware", "download"}, 3, "MENU_EN.wav"},
+        {{"--lang", "0", "firmware", "download"}, 3, "MENU_HU.wav"},
+        {{"--lang", "4", "firmware", "download"}, 3, "MENU_IT.wav"},
         {{"test-call", "0"}, 1, "1 to 1000"},
         {{"test-call", "1001"}, 1, "1 to 1000"},
         {{"output-test", "0"}, 1, "1, 2, 3 or 4"},

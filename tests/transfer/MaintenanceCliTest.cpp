@@ -142,6 +142,34 @@ TEST_F(MaintenanceCli, PhonebookReadEndsAtTheFirstGapAfterTwentyAndWritesBack) {
         << readText(path("back.csv")).toStdString();
 }
 
+// A read puts each entry in the row of its SIM position (a gap is a ";" line), and writing that file
+// back puts every entry where it was; names outside ASCII survive both ways. A UTF-8 file (a
+// spreadsheet's, with its byte order mark) is read as UTF-8, a space around a number is trimmed.
+TEST_F(MaintenanceCli, PhonebookRoundTripKeepsPositionsAndNames) {
+    startSim({"--phonebook", "1=+36301:Anna;2=+36302:Béla;3=+36303:Cecil;5=+36305:Jürgen"});
+    const CliRun r = cli({"phonebook", "read", path("book.csv"), "--tick-ms", "5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray book("+36301;Anna\r\n+36302;B\xE9la\r\n+36303;Cecil\r\n;\r\n+36305;J\xFCrgen\r\n");
+    EXPECT_EQ(test::readFile(path("book.csv")), book);
+    const CliRun w = cli({"phonebook", "write", path("book.csv"), "--tick-ms", "5"});
+    ASSERT_EQ(w.exitCode, 0) << w.err.toStdString();
+    ASSERT_EQ(cli({"phonebook", "read", path("back.csv"), "--tick-ms", "5"}).exitCode, 0);
+    EXPECT_EQ(test::readFile(path("back.csv")), book) << "an entry moved";
+    // The "sim" layout keeps the gap as two empty lines.
+    ASSERT_EQ(cli({"phonebook", "read", path("book.sim"), "--tick-ms", "5"}).exitCode, 0);
+    EXPECT_TRUE(test::readFile(path("book.sim")).startsWith("6\r\n+36301\r\nAnna\r\n"));
+    EXPECT_TRUE(test::readFile(path("book.sim")).contains("Cecil\r\n\r\n\r\n+36305\r\nJ\xFCrgen\r\n"));
+
+    writeText(path("utf8.csv"),
+              "\xEF\xBB\xBF +36306 ;J\xC3\xBCrgen Gro\xC3\x9F\r\n;\r\n+36308;\xC5\x90rs\r\n");
+    const CliRun u = cli({"phonebook", "write", path("utf8.csv"), "--tick-ms", "5"});
+    ASSERT_EQ(u.exitCode, 0) << u.err.toStdString();
+    ASSERT_EQ(cli({"phonebook", "read", path("u.csv"), "--tick-ms", "5"}).exitCode, 0);
+    EXPECT_TRUE(test::readFile(path("u.csv"))
+                    .startsWith("+36306;J\xFCrgen Gro\xDF\r\n+36302;B\xE9la\r\n+36308;\xD5rs\r\n"))
+        << readText(path("u.csv")).toStdString();
+}
+
 TEST_F(MaintenanceCli, OwnListKeepsThirteenCharacters) {
     startSim();
     writeText(path("own.csv"), "+3630123456789012345;\r\n+36209876543;\r\n");
@@ -165,6 +193,9 @@ TEST_F(MaintenanceCli, AListRowThatWouldCarryASecondCommandExitsThreeWithItsRowA
          "2. sor, név: nem lehet benne idézőjel"},
         {"phonebook", "+36301111111;Anna\r\n;\r\n+3630 ATH;x\r\n", "3. sor, telefonszám: csak számjegy"},
         {"own-list", "+36301111111;\r\n+3630\x1a;\r\n", "2. sor, telefonszám: csak számjegy"},
+        // A character the chip's code page lacks, in a UTF-8 file.
+        {"phonebook", "+36301111111;\xe6\x97\xa5\xe6\x9c\xac\r\n",
+         "1. sor, név: a GSM modul karakterkészletén kívüli"},
     };
     for (const auto& c : cases) {
         writeText(path("bad.csv"), c.file);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -38,9 +39,18 @@ FileResult readFile(const QString& path, qint64 limit, QByteArray& out) {
     return {};
 }
 
-// Text file lines in Windows-1250, CR LF or LF ended.
+// A list file as its user brought it: UTF-8 when the bytes are valid UTF-8 (a spreadsheet's export,
+// with or without a byte order mark), else Windows-1250, the code page the program writes them in.
+QString listText(const QByteArray& data) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(data);
+    if (!utf8.hasError()) return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
+    return fromAnsi(data);
+}
+
+// The lines of a list file, CR LF or LF ended.
 QStringList textLines(const QByteArray& data) {
-    QStringList lines = fromAnsi(data).split('\n');
+    QStringList lines = listText(data).split('\n');
     for (auto& l : lines)
         if (l.endsWith('\r')) l.chop(1);
     return lines;
@@ -159,8 +169,11 @@ FileResult applySimListBytes(FormModel& form, const QByteArray& data, ListLayout
             const int row = form.rowCount("StringGrid1");
             form.setRowCount("StringGrid1", row + 1);
             const auto semi = line.left(kSearchWidth).indexOf(';');
-            form.setCell("StringGrid1", row, 1, semi >= 0 ? line.left(semi) : line.left(kSearchWidth));
-            form.setCell("StringGrid1", row, 2, semi >= 0 ? line.mid(semi + 1) : line.mid(kSearchWidth + 1));
+            // Cells are trimmed: a space a spreadsheet left around a number is no part of it.
+            form.setCell("StringGrid1", row, 1,
+                         (semi >= 0 ? line.left(semi) : line.left(kSearchWidth)).trimmed());
+            form.setCell("StringGrid1", row, 2,
+                         (semi >= 0 ? line.mid(semi + 1) : line.mid(kSearchWidth + 1)).trimmed());
         }
         return {};
     }
@@ -168,8 +181,8 @@ FileResult applySimListBytes(FormModel& form, const QByteArray& data, ListLayout
     if (FileResult r = parseRowCount(lines, count); !r) return r;
     form.setRowCount("StringGrid1", count);
     for (int r = 1; r <= kSimRows; ++r) {
-        form.setCell("StringGrid1", r, 1, lines.value(2 * r - 1));
-        form.setCell("StringGrid1", r, 2, lines.value(2 * r));
+        form.setCell("StringGrid1", r, 1, lines.value(2 * r - 1).trimmed());
+        form.setCell("StringGrid1", r, 2, lines.value(2 * r).trimmed());
     }
     return {};
 }
@@ -253,7 +266,7 @@ FileResult applyOwnListBytes(FormModel& form, const QByteArray& data, ListLayout
         for (int i = 0; i < std::min<int>(kOwnRows, static_cast<int>(lines.size())); ++i) {
             if (lines[i].isEmpty()) break;
             const auto semi = lines[i].left(kSearchWidth).indexOf(';');
-            numbers << (semi >= 0 ? lines[i].left(semi) : lines[i].left(kSearchWidth));
+            numbers << (semi >= 0 ? lines[i].left(semi) : lines[i].left(kSearchWidth)).trimmed();
         }
         for (int r = 1; r <= kOwnRows; ++r)
             form.setCell("StringGrid4", r, 1, numbers.value(r - 1));
@@ -262,7 +275,7 @@ FileResult applyOwnListBytes(FormModel& form, const QByteArray& data, ListLayout
     int count = 0;
     if (FileResult r = parseRowCount(lines, count); !r) return r;
     for (int r = 1; r <= kOwnRows; ++r)
-        form.setCell("StringGrid4", r, 1, lines.value(r));
+        form.setCell("StringGrid4", r, 1, lines.value(r).trimmed());
     return {};
 }
 

@@ -49,48 +49,75 @@ bool isInteger(const QJsonValue& v) {
     return std::isfinite(d) && std::fabs(d) < 1e15 && d == std::trunc(d);
 }
 
-QString outOfRange(const QString& name, const QString& value, const QString& range) {
-    return QStringLiteral("%1: %2 is out of range (%3)").arg(name, value, range);
+// "FROM-TO" ranges read the same in every language.
+QString outOfRange(const QString& name, const QString& value, qint64 from, qint64 to,
+                   const MessageLookup& msg) {
+    return messageText(msg, "msgSetOutOfRange", QStringLiteral("%1: %2 a tartományon kívül esik (%3)"))
+        .arg(name, value, QStringLiteral("%1-%2").arg(from).arg(to));
 }
 
-QString applyList(FormModel& form, const Control& c, const QJsonValue& v) {
+// A one-line text (an edit, a list's typed text, a table cell) holds no control character: a newline
+// would end a line of a file or of the module's SMS text, and a folder named after it.
+bool hasControlCharacter(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() == 127) return true;
+    return false;
+}
+
+QString controlCharacterRefusal(const QString& name, const MessageLookup& msg) {
+    return messageText(msg, "msgSetControlCharacter",
+                       QStringLiteral("%1: nem lehet benne vezérlőkarakter (sortörés, tabulátor)"))
+        .arg(name);
+}
+
+QString applyList(FormModel& form, const Control& c, const QJsonValue& v, const MessageLookup& msg) {
     if (isInteger(v)) {
         const qint64 i = qint64(v.toDouble());
         const qint64 last = c.items.size() - 1;
         // The window selects items; it cannot take the selection away (-1), so neither can a script.
-        if (i < 0 || i > last)
-            return outOfRange(c.name, QString::number(i), QStringLiteral("0 to %1").arg(last));
+        if (i < 0 || i > last) return outOfRange(c.name, QString::number(i), 0, last, msg);
         form.setIndex(c.name, int(i));
         return {};
     }
-    if (!v.isString()) return c.name + ": an item number or an item text is needed";
+    if (!v.isString())
+        return messageText(msg, "msgSetItemNeeded", QStringLiteral("%1: elem sorszáma vagy szövege kell"))
+            .arg(c.name);
     const QString text = v.toString();
     if (const qsizetype i = c.items.indexOf(text); i >= 0) {
         form.setIndex(c.name, int(i));
         return {};
     }
     if (c.kind == Kind::ComboBox && isFreeTextList(form, c.name)) {
+        if (hasControlCharacter(text)) return controlCharacterRefusal(c.name, msg);
         form.setText(c.name, text);
         return {};
     }
-    return QStringLiteral("%1: \"%2\" is not one of its items").arg(c.name, text);
+    return messageText(msg, "msgSetNotAnItem", QStringLiteral("%1: \"%2\" nem eleme a listának"))
+        .arg(c.name, text);
 }
 
-QString applyGrid(FormModel& form, const Control& c, const QJsonValue& v) {
-    if (!v.isArray()) return c.name + ": an array of rows is needed";
+QString applyGrid(FormModel& form, const Control& c, const QJsonValue& v, const MessageLookup& msg) {
     const QJsonArray rows = v.toArray();
-    if (rows.size() != c.cells.size())
-        return QStringLiteral("%1: %2 rows are needed, not %3")
+    if (!v.isArray() || rows.size() != c.cells.size())
+        return messageText(msg, "msgSetRowsNeeded", QStringLiteral("%1: %2 sorból álló tömb kell"))
             .arg(c.name)
-            .arg(c.cells.size())
-            .arg(rows.size());
+            .arg(c.cells.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QJsonArray cols = rows[r].toArray();
         if (!rows[r].isArray() || cols.size() != c.cells[r].size())
-            return QStringLiteral("%1: row %2 needs %3 texts").arg(c.name).arg(r).arg(c.cells[r].size());
-        for (qsizetype col = 0; col < cols.size(); ++col)
+            return messageText(msg, "msgSetRowTexts", QStringLiteral("%1: a(z) %2. sorba %3 szöveg kell"))
+                .arg(c.name)
+                .arg(r)
+                .arg(c.cells[r].size());
+        for (qsizetype col = 0; col < cols.size(); ++col) {
             if (!cols[col].isString())
-                return QStringLiteral("%1: row %2 holds texts only").arg(c.name).arg(r);
+                return messageText(msg, "msgSetRowTexts", QStringLiteral("%1: a(z) %2. sorba %3 szöveg kell"))
+                    .arg(c.name)
+                    .arg(r)
+                    .arg(c.cells[r].size());
+            if (hasControlCharacter(cols[col].toString()))
+                return controlCharacterRefusal(QStringLiteral("%1[%2]").arg(c.name).arg(r), msg);
+        }
     }
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QJsonArray cols = rows[r].toArray();
@@ -100,14 +127,15 @@ QString applyGrid(FormModel& form, const Control& c, const QJsonValue& v) {
     return {};
 }
 
-QString applyEventMask(ModuleData& m, const QJsonValue& v) {
+QString applyEventMask(ModuleData& m, const QJsonValue& v, const MessageLookup& msg) {
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 256)
-        return QStringLiteral("eventSmsMask: an array of 256 numbers is needed");
+        return messageText(msg, "msgSetNumbersNeeded", QStringLiteral("%1: %2 számból álló tömb kell"))
+            .arg(QStringLiteral("eventSmsMask"))
+            .arg(256);
     for (qsizetype i = 0; i < a.size(); ++i)
         if (!isInteger(a[i]) || a[i].toInt() < 0 || a[i].toInt() > 255)
-            return outOfRange(QStringLiteral("eventSmsMask[%1]").arg(i), compactJson(a[i]),
-                              QStringLiteral("0 to 255"));
+            return outOfRange(QStringLiteral("eventSmsMask[%1]").arg(i), compactJson(a[i]), 0, 255, msg);
     for (qsizetype i = 0; i < a.size(); ++i)
         m.eventSmsMask[size_t(i + 1)] = std::uint8_t(a[i].toInt());
     return {};
@@ -213,58 +241,70 @@ QString compactJson(const QJsonValue& v) {
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-QString applySetting(ModuleData& m, const QString& assignment) {
+QString applySetting(ModuleData& m, const QString& assignment, const MessageLookup& msg) {
     const qsizetype eq = assignment.indexOf('=');
-    if (eq <= 0) return QStringLiteral("%1: NAME=VALUE is needed").arg(assignment);
+    if (eq <= 0)
+        return messageText(msg, "msgCliAssignmentNeeded", QStringLiteral("%1: NAME=VALUE alakú megadás kell"))
+            .arg(assignment);
+    const auto noSuchSetting = [&msg](const QString& name) {
+        return messageText(msg, "msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")).arg(name);
+    };
     const QString name = assignment.left(eq);
     const QJsonValue v = parseValue(assignment.mid(eq + 1));
-    if (name == QLatin1String("eventSmsMask")) return applyEventMask(m, v);
+    if (name == QLatin1String("eventSmsMask")) return applyEventMask(m, v, msg);
     FormModel& form = m.form;
-    if (!isSettingName(form, name)) return name + ": no such setting";
+    if (!isSettingName(form, name)) return noSuchSetting(name);
     const Control& c = form.control(name);
     switch (c.kind) {
     case Kind::Edit:
     case Kind::MaskEdit: {
         // A number typed without quotes is the text of its digits; leading zeros are kept.
-        if (v.isArray() || v.isObject()) return name + ": a text is needed";
+        if (v.isArray() || v.isObject())
+            return messageText(msg, "msgSetTextNeeded", QStringLiteral("%1: szöveg kell")).arg(name);
         const QString text = v.isString() ? v.toString() : assignment.mid(eq + 1);
         if (c.maxLength > 0 && text.size() > c.maxLength)
-            return QStringLiteral("%1: the text is longer than %2 characters").arg(name).arg(c.maxLength);
+            return messageText(msg, "msgSetTooLong", QStringLiteral("%1: a szöveg hosszabb %2 karakternél"))
+                .arg(name)
+                .arg(c.maxLength);
+        if (hasControlCharacter(text)) return controlCharacterRefusal(name, msg);
         form.setText(name, text);
         return {};
     }
     case Kind::ComboBox:
     case Kind::RadioGroup:
-        return applyList(form, c, v);
+        return applyList(form, c, v, msg);
     case Kind::CheckBox:
-        if (!v.isBool()) return name + ": true or false is needed";
+        if (!v.isBool())
+            return messageText(msg, "msgSetBoolNeeded", QStringLiteral("%1: true vagy false kell")).arg(name);
         form.setChecked(name, v.toBool());
         return {};
     case Kind::SpinEdit:
     case Kind::TrackBar: {
-        if (!isInteger(v)) return name + ": a whole number is needed";
+        if (!isInteger(v))
+            return messageText(msg, "msgSetWholeNumber", QStringLiteral("%1: egész szám kell")).arg(name);
         const qint64 value = qint64(v.toDouble());
         if (value < c.min || value > c.max)
-            return outOfRange(name, QString::number(value), QStringLiteral("%1 to %2").arg(c.min).arg(c.max));
+            return outOfRange(name, QString::number(value), c.min, c.max, msg);
         form.setValue(name, int(value));
         return {};
     }
     case Kind::CheckList: {
         const QJsonArray a = v.toArray();
-        if (!v.isArray() || a.size() != c.items.size())
-            return QStringLiteral("%1: an array of %2 true/false values is needed")
+        const QString needed =
+            messageText(msg, "msgSetBoolsNeeded", QStringLiteral("%1: %2 true/false értékből álló tömb kell"))
                 .arg(name)
                 .arg(c.items.size());
+        if (!v.isArray() || a.size() != c.items.size()) return needed;
         for (const QJsonValue& b : a)
-            if (!b.isBool()) return QStringLiteral("%1: true/false values only").arg(name);
+            if (!b.isBool()) return needed;
         for (qsizetype i = 0; i < a.size(); ++i)
             form.setItemChecked(name, int(i), a[i].toBool());
         return {};
     }
     case Kind::Grid:
-        return applyGrid(form, c, v);
+        return applyGrid(form, c, v, msg);
     default:
-        return name + ": no such setting";
+        return noSuchSetting(name);
     }
 }
 

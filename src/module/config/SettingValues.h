@@ -4,6 +4,8 @@
 // for tables, and the way back from such a value into the form model, checked like typing in the
 // window (ranges, list items, typing limits).
 
+#include "i18n/MessageKeys.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,8 @@ QString compactJson(const QJsonValue& v);
 
 // "NAME=VALUE" with VALUE in the form `show` prints: a JSON value, or a bare text for edits and lists
 // ("Edit2=Kiss Ferenc"). Sets the control and returns "" or an error naming the setting: unknown name,
-// wrong kind of value, a list index or number out of range, a text longer than the field takes.
-QString applySetting(ModuleData& m, const QString& assignment);
+// wrong kind of value, a list index or number out of range, a text longer than the field takes, a
+// control character (a newline) in a one-line text; in the language `msg` gives.
+QString applySetting(ModuleData& m, const QString& assignment, const MessageLookup& msg = {});
 
 } // namespace kt

@@ -151,7 +151,7 @@ void Engine::openPort() {
     QString shown = name;
     if (shown.startsWith(QLatin1String(kDevicePrefix))) shown = shown.mid(4);
     setPanel(0, shown);
-    if (!m_port.isOpen() && !m_port.lastError().isEmpty()) setPanel(3, m_port.lastError());
+    if (!m_port.isOpen() && !m_port.lastError().isEmpty()) setPanel(3, m_port.errorText(lookup()));
 }
 
 void Engine::onDeviceLost() {

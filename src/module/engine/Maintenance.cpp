@@ -287,6 +287,9 @@ QString replyPhonebookEntry(Engine& e, const AtReply& r) {
     if (end < 0) return {};
     int nameEnd = -1;
     const QByteArray name = quoted(b, end, 8, 32, &nameEnd);
+    // The entry goes to the row of its SIM position: a gap stays an empty row, so a write of the grid
+    // (which skips empty rows) puts every entry back where it was.
+    s.phonebookRow = s.phonebookIndex;
     f.setRowCount("StringGrid1", std::max(f.rowCount("StringGrid1"), s.phonebookRow + 1));
     f.setCell("StringGrid1", s.phonebookRow, 1, fromAnsi(number));
     f.setCell("StringGrid1", s.phonebookRow, 2, fromAnsi(name));

@@ -30,7 +30,7 @@ public:
     QString simPin;         // 4-character SIM PIN
     QString testNumber;     // number of a test call or test SMS
     int phonebookIndex = 1; // SIM phone-book entry 1..249
-    int phonebookRow = 1;   // next grid row filled by a phone-book read
+    int phonebookRow = 1;   // the grid row after the last entry a phone-book read filled
     int pinCountdown = 0;   // engine steps left while waiting for a PIN answer
     int outputNumber = 1;   // output 1..4 of the output test
     QString oldPcCode, newPcCode;
