@@ -11,6 +11,7 @@
 // skipped on the next run. Exit 0 when every row is ok, else the code of the first row that is not.
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
+#include "cli/Recording.h"
 #include "cli/Safety.h"
 #include "cli/SitesFile.h"
 #include "form/Settings.h"
@@ -24,6 +25,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -277,6 +279,11 @@ public:
         m_tty = ::isatty(STDERR_FILENO) == 1;
     }
 
+    // Called when a row's module has been provisioned or has failed, before the report says so.
+    void onRowEnded(std::function<void(const Row&, const QString& device)> record) {
+        m_record = std::move(record);
+    }
+
     int run(QList<Row> rows, const QStringList& devices, const std::function<void(Row&)>& check) {
         m_rows = std::move(rows);
         for (const QString& d : devices) {
@@ -515,6 +522,7 @@ private:
     void rowEnded(Port& p) {
         Row& r = m_rows[p.row];
         r.line.end = now();
+        if (m_record) m_record(r, p.device);
         const bool ok = r.line.result == kReportOk;
         // With --watch a row whose module failed goes to the next module; a bad value would fail again.
         r.state = ok                                                       ? RowState::Ok
@@ -678,6 +686,7 @@ private:
     QString m_portMap;
     QByteArray m_lastReport;
     QHash<QString, QString> m_printed;
+    std::function<void(const Row&, const QString&)> m_record;
     std::function<void(Row&)> m_check; // per port: what its last plain progress line showed
     bool m_tty = false, m_stopping = false;
     int m_drawn = 0;
@@ -762,6 +771,31 @@ int provision(const Options& opt) {
     };
     Provisioning p(opt, a);
     p.setPortMap(settings->read("portmap"));
+    // Every module provisioned (or failed) is recorded with what was written to it and its IMEI.
+    p.onRowEnded([&](const Row& r, const QString& device) {
+        records::Record rec = records::newRecord(records::Action::Provision);
+        rec.ok = r.line.result == kReportOk;
+        rec.result = r.line.result;
+        rec.imei = r.line.imei;
+        rec.site = r.site.site;
+        rec.product = r.line.product.toInt();
+        rec.firmware = QString(r.line.firmware).remove('.').toInt();
+        rec.detail = {{"port", device},
+                      {"row", r.site.number},
+                      {"template", QFileInfo(a.templatePath).absoluteFilePath()},
+                      {"set", QJsonArray::fromStringList(r.site.assignments)}};
+        if (rec.ok) {
+            const EditResult e = editExactly(templateBytes, a.templatePath, r.site.assignments, rec.product,
+                                             rec.firmware, company);
+            if (e.exitCode == Ok) {
+                rec.image = e.file;
+                rec.customerTexts = records::customerTextsOfFile(e.file);
+                rec.settings = records::settingsOfFile(e.file, rec.product, rec.firmware);
+                if (rec.site.isEmpty()) rec.site = rec.customerTexts.value(0);
+            }
+        }
+        keepRecord(rec, opt, *settings);
+    });
     const int rc = p.run(rows, devices, check);
     std::fputs(p.lastReport().constData(), stdout);
     return rc;

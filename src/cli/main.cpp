@@ -3,6 +3,7 @@
 #include "i18n/Languages.h"
 #include "i18n/Localisation.h"
 #include "module/engine/Engine.h"
+#include "records/Records.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -85,6 +86,15 @@ int main(int argc, char** argv) {
                  "start-dir",
                  cliText("msgCliOptStartDir", QStringLiteral("A program saját fájljainak mappája.")), "DIR"),
              QCommandLineOption(
+                 "records",
+                 cliText("msgCliOptRecords",
+                         QStringLiteral("A nyilvántartás helye: SQLite-fájl vagy postgresql:// cím (jelszó "
+                                        "nélkül; alapérték: a Records beállítás).")),
+                 "ADDRESS"),
+             QCommandLineOption(
+                 "no-imei", cliText("msgCliOptNoImei",
+                                    QStringLiteral("Teljes olvasás és írás után nem kérdezi le az IMEI-t."))),
+             QCommandLineOption(
                  "lang",
                  cliText(
                      "msgCliOptLang",
@@ -121,7 +131,7 @@ int main(int argc, char** argv) {
     declareOptions(parser);
     parser.process(app);
     const QCommandLineOption portOpt("port"), timeoutOpt("timeout"), settingsOpt("settings"),
-        startDirOpt("start-dir"), langOpt("lang");
+        startDirOpt("start-dir"), langOpt("lang"), recordsOpt("records"), noImeiOpt("no-imei");
 
     const QStringList pos = parser.positionalArguments();
     if (pos.isEmpty()) {
@@ -133,6 +143,23 @@ int main(int argc, char** argv) {
     opt.settingsFile = parser.value(settingsOpt);
     // The program's own files never land in whatever folder the command happens to run in.
     opt.startDir = parser.isSet(startDirOpt) ? parser.value(startDirOpt) : kt::defaultStartDir();
+    opt.records = parser.value(recordsOpt);
+    opt.noImei = parser.isSet(noImeiOpt);
+    // A records address never carries a password (it would stand in the shell's history and the
+    // process list): refused without repeating it.
+    if (parser.isSet(recordsOpt) && !kt::records::checkAddress(opt.records).isEmpty()) {
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(
+                kt::records::carriesPassword(opt.records)
+                    ? cliText("msgRecPasswordRefused",
+                              QStringLiteral("a nyilvántartás címe jelszót tartalmaz: a jelszót a "
+                                             "jelszófájl (~/.pgpass), a szolgáltatásfájl vagy a "
+                                             "PGPASSWORD adja meg"))
+                    : cliText("msgRecBadAddress", QStringLiteral("a --records érték sem SQLite-fájl, sem "
+                                                                 "postgresql:// cím"))));
+        return Usage;
+    }
     if (parser.isSet(langOpt)) {
         if (!kt::i18n::isLanguageCode(parser.value(langOpt))) {
             std::fprintf(

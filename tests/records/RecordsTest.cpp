@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,7 +44,13 @@ Record versionOf(Config& c, const QString& imei, Action action = Action::Read) {
 
 class Records : public ::testing::Test {
 protected:
-    Records() { qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8()); }
+    // The outbox and the default records file go to the test's own folder (not to the test mode's
+    // folder, which every test program shares).
+    Records() {
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    }
+    ~Records() override { QStandardPaths::setTestModeEnabled(true); }
     std::unique_ptr<RecordsDb> open() {
         QString error;
         auto db = RecordsDb::open(file, &error);
