@@ -46,7 +46,7 @@ protected:
         return out;
     }
     static QStringList sim(const QStringList& more = {}) {
-        return QStringList{"--product", "74", "--firmware", "88", "--imei", kImei} + more;
+        return QStringList{"--product", "74", "--firmware", "88", "--imei", kImei, "--events", "4"} + more;
     }
 };
 
@@ -84,6 +84,14 @@ TEST_F(RecordsCli, TransfersLeaveRecordsThatFindShowAndExportAnswerFrom) {
     EXPECT_EQ(controls["MaskEdit1"].toString(), "+36301111111");
     EXPECT_EQ(cli({"records", "diff", QString::number(history[0]["version"].toInt()), version}).exitCode, 0);
     EXPECT_EQ(cli({"records", "export", "9999", path("none.dat")}).exitCode, 3);
+
+    // An event log export keeps its entries under the module's IMEI.
+    const CliRun log = cli({"log", path("log.csv")}, dev);
+    ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
+    const QJsonArray events = json({"events", kImei});
+    EXPECT_EQ(events.size(), 4);
+    EXPECT_EQ(json({"events", kImei, "--since", "2000-01-01"}).size(), events.size()) << "dates are read";
+    EXPECT_EQ(json({"events", kImei, "--since", "2099-01-01"}).size(), 0);
 }
 
 TEST_F(RecordsCli, ASilentChipOrNoImeiGivesARecordWithoutIt) {
