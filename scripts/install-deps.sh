@@ -9,6 +9,7 @@ PKGS=(
   libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql postgresql zlib1g-dev
   xvfb xauth time
   dpkg-dev desktop-file-utils appstream man-db groff-base
 )

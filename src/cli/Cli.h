@@ -36,6 +36,8 @@ struct Options {
     double timeoutSeconds = 10.0; // --timeout S
     QString settingsFile;         // --settings FILE ("" = the user's settings)
     QString startDir;             // --start-dir DIR
+    QString records;              // --records ADDRESS ("" = the "Records" setting)
+    bool noImei = false;          // --no-imei: a full read or write does not ask the IMEI afterwards
     QStringList args;             // the command's own arguments (after the command name)
     Args arg;                     // the same, read against the command's declared options
 };

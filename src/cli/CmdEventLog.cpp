@@ -1,15 +1,19 @@
 // The module's event log and signal history on the command line:
-//   log OUT.csv [--limit N]   read the event log and write the export file of the event log window
+//   log OUT.csv [--limit N]   read the event log and write the export file of the event log window; the
+//                             export is recorded (asking the IMEI first unless --no-imei)
 //   history OUT.csv           read the signal history: one line "index;sample" per sample
 //   erase-log --yes           erase the event log and the signal history ("Event DELETE"), then restart
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
+#include "cli/Recording.h"
 #include "form/FormModel.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/EventLog.h"
 #include "windows/EventLogWindow.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -84,6 +88,17 @@ int runLog(const Options& opt) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(error));
         return BadFile;
     }
+    // The export is recorded with its entries, under the module's IMEI when the chip gives it.
+    records::Record rec = records::newRecord(records::Action::EventLog);
+    rec.imei = opt.noImei ? QString() : askImei(s);
+    s.close();
+    records::describeModule(rec, s.data(), false);
+    QJsonArray entries;
+    for (int row = 1; row <= records(); ++row)
+        entries.append(QJsonArray::fromStringList(w.control("StringGrid1").cells.value(row)));
+    rec.detail = {
+        {"file", QFileInfo(args.file).absoluteFilePath()}, {"entries", records()}, {"events", entries}};
+    keepRecord(rec, opt, s.settings());
     return Ok;
 }
 

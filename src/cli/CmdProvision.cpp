@@ -18,6 +18,7 @@
 // the first row that is not ok.
 #include "cli/Cli.h"
 #include "cli/ProvisionArgs.h"
+#include "cli/Recording.h"
 #include "cli/Safety.h"
 #include "cli/SitesFile.h"
 #include "form/Settings.h"
@@ -27,6 +28,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +96,11 @@ class Provisioning : public QObject {
 public:
     Provisioning(const Options& opt, const ProvisionArgs& args) : m_opt(opt), m_args(args) {
         m_tty = ::isatty(STDERR_FILENO) == 1;
+    }
+
+    // Called when a row's module has been provisioned or has failed, before the report says so.
+    void onRowEnded(std::function<void(const Row&, const QString& device)> record) {
+        m_record = std::move(record);
     }
 
     // `held`: the row each IMEI holds from the earlier report.
@@ -324,6 +331,7 @@ private:
     void rowEnded(Port& p) {
         Row& r = m_rows[p.row];
         r.line.end = now();
+        if (m_record) m_record(r, p.device);
         const bool ok = r.line.result == kReportOk;
         // With --watch a row whose module failed goes to the next module; a bad value would fail again.
         const bool again = !ok && m_args.watch && !m_stopping && r.exitCode != BadFile;
@@ -507,6 +515,7 @@ private:
     QString m_portMap;
     QByteArray m_lastReport;
     QHash<QString, QString> m_printed; // per port: what its last plain progress line showed
+    std::function<void(const Row&, const QString&)> m_record;
     bool m_tty = false, m_stopping = false;
     int m_drawn = 0;
 };
@@ -627,6 +636,31 @@ int provision(const Options& opt) {
 
     Provisioning p(opt, a);
     p.setPortMap(portMap);
+    // Every module provisioned (or failed) is recorded with what was written to it and its IMEI.
+    p.onRowEnded([&](const Row& r, const QString& device) {
+        records::Record rec = records::newRecord(records::Action::Provision);
+        rec.ok = r.line.result == kReportOk;
+        rec.result = r.line.result;
+        rec.imei = r.line.imei;
+        rec.site = r.site.site;
+        rec.product = r.line.product.toInt();
+        rec.firmware = QString(r.line.firmware).remove('.').toInt();
+        rec.detail = {{"port", device},
+                      {"row", r.site.number},
+                      {"template", QFileInfo(a.templatePath).absoluteFilePath()},
+                      {"set", QJsonArray::fromStringList(r.site.assignments)}};
+        if (rec.ok) {
+            const EditResult e = editExactly(templateBytes, a.templatePath, r.site.assignments, rec.product,
+                                             rec.firmware, settings->read("company"));
+            if (e.exitCode == Ok) {
+                rec.image = e.file;
+                rec.customerTexts = records::customerTextsOfFile(e.file);
+                rec.settings = records::settingsOfFile(e.file, rec.product, rec.firmware);
+                if (rec.site.isEmpty()) rec.site = rec.customerTexts.value(0);
+            }
+        }
+        keepRecord(rec, opt, *settings);
+    });
     const int rc = p.run(rows, devices, held);
     std::fputs(p.lastReport().constData(), stdout);
     return rc;

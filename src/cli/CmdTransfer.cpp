@@ -3,7 +3,8 @@
 //   write IN.dat    identify, version, open as "Megnyitás fájlból", full write as "Elküldés"
 //                   (confirmations off), which ends with the clock synchronisation;
 //                   `--set NAME=VALUE...` changes settings first, `--verify` reads the pages back
-//   A successful read or write is kept in the configuration archive (see Safety.h).
+//   A successful read or write is kept in the configuration archive (see Safety.h). Every read or write
+//   leaves a record (Recording.h); a successful one asks the module's IMEI first unless --no-imei.
 //   version         print the module's firmware version ("8.8")
 //   clock           set the module clock from the PC clock
 // Each takes `--tick-ms N` (transmit tick at the normal rate, default 50) after the command name.
@@ -12,6 +13,7 @@
 // 5 when the verify finds the module stored something else, 1 for usage errors.
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
+#include "cli/Recording.h"
 #include "cli/Safety.h"
 #include "form/Dialogs.h"
 #include "form/Settings.h"
@@ -21,6 +23,8 @@
 #include "module/engine/Engine.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <cstdio>
 
 namespace kt::cli {
@@ -184,8 +188,29 @@ int run(const Options& opt, Job job) {
     engine.startTimers(args.tickMs);
     engine.startVersionQuery();
     const int r = s.run();
+    const bool transfer = job == Job::Read || job == Job::Write;
+    // The IMEI links the records of one module; a chip that does not give it costs the transfer nothing.
+    const QString imei = r == Ok && transfer && !opt.noImei ? askImei(s) : QString();
+    const QString device = s.port().deviceName();
     s.close();
-    if (r != Ok) return r;
+    // Every full read and write is recorded, a failed one without its configuration.
+    const auto record = [&](bool ok, const QString& result) {
+        records::Record rec =
+            records::newRecord(job == Job::Read ? records::Action::Read : records::Action::Write);
+        rec.imei = imei;
+        rec.ok = ok;
+        rec.result = result;
+        rec.detail = {{"file", QFileInfo(args.file).absoluteFilePath()}, {"port", device}};
+        if (job == Job::Write && !args.assignments.isEmpty())
+            rec.detail.insert("set", QJsonArray::fromStringList(args.assignments));
+        records::describeModule(rec, m, ok);
+        keepRecord(rec, opt, settings);
+    };
+    if (r != Ok) {
+        if (transfer) record(false, (status.isEmpty() ? s.failure : status).trimmed());
+        return r;
+    }
+    if (transfer) record(true, QStringLiteral("OK"));
     if (job == Job::Read) {
         // Archived before the file is saved, so the archive holds the image exactly as read.
         archiveAfterTransfer(m, ArchiveDirection::Read, settings);

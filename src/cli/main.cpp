@@ -3,6 +3,7 @@
 #include "i18n/Languages.h"
 #include "i18n/Localisation.h"
 #include "module/engine/Engine.h"
+#include "records/Records.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     parser.addOptions(
         {QCommandLineOption("port", QString(), "DEV"), QCommandLineOption("timeout", QString(), "S"),
          QCommandLineOption("settings", QString(), "FILE"), QCommandLineOption("start-dir", QString(), "DIR"),
+         QCommandLineOption("records", QString(), "ADDRESS"), QCommandLineOption("no-imei"),
          QCommandLineOption("lang", QString(), "CODE"), QCommandLineOption(QStringList{"h", "help"}),
          QCommandLineOption(QStringList{"v", "version"})});
     // Options after the command name belong to the command (its own args).
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
         return Ok;
     }
     const QString portOpt("port"), timeoutOpt("timeout"), settingsOpt("settings"), startDirOpt("start-dir"),
-        langOpt("lang");
+        langOpt("lang"), recordsOpt("records"), noImeiOpt("no-imei");
 
     const QStringList pos = parser.positionalArguments();
     if (pos.isEmpty()) {
@@ -118,6 +120,23 @@ int main(int argc, char** argv) {
     opt.settingsFile = parser.value(settingsOpt);
     // The program's own files never land in whatever folder the command happens to run in.
     opt.startDir = parser.isSet(startDirOpt) ? parser.value(startDirOpt) : kt::defaultStartDir();
+    opt.records = parser.value(recordsOpt);
+    opt.noImei = parser.isSet(noImeiOpt);
+    // A records address never carries a password (it would stand in the shell's history and the
+    // process list): refused without repeating it.
+    if (parser.isSet(recordsOpt) && !kt::records::checkAddress(opt.records).isEmpty()) {
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(
+                kt::records::carriesPassword(opt.records)
+                    ? cliText("msgRecPasswordRefused",
+                              QStringLiteral("a nyilvántartás címe jelszót tartalmaz: a jelszót a "
+                                             "jelszófájl (~/.pgpass), a szolgáltatásfájl vagy a "
+                                             "PGPASSWORD adja meg"))
+                    : cliText("msgRecBadAddress", QStringLiteral("a --records érték sem SQLite-fájl, sem "
+                                                                 "postgresql:// cím"))));
+        return Usage;
+    }
     if (parser.isSet(langOpt)) {
         if (!kt::i18n::isLanguageCode(parser.value(langOpt))) {
             std::fprintf(

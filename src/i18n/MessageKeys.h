@@ -405,7 +405,19 @@
     X(msgPortDeviceLost) \
     X(msgCliOptProvRewrite) \
     X(msgCliOptProvNoImei) \
-    X(msgCliOptProvStay)
+    X(msgCliOptProvStay) \
+    X(msgCliOptRecords) \
+    X(msgCliOptNoImei) \
+    X(msgRecOutbox) \
+    X(msgRecLost) \
+    X(msgRecPasswordRefused) \
+    X(msgRecBadAddress) \
+    X(msgRecUnreachable) \
+    X(msgRecNoVersion) \
+    X(msgRecNoFolder) \
+    X(msgRecImported) \
+    X(msgRecSynced) \
+    X(msgCliAboutRecords)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

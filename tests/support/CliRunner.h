@@ -90,6 +90,8 @@ inline CliRun interruptCli(const QStringList& args, const QString& until, int si
 // they run in.
 class CliTest : public ::testing::Test {
 protected:
+    // What the runs keep (archive, records, outbox) stays in the test's folder.
+    CliTest() { env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data"))); }
     QString path(const QString& name) const { return dir.filePath(name); }
     CliRun runCli(const QStringList& args, const QByteArray& input = {}, int limitMs = 60000) const {
         return test::runCli(args, input, limitMs, env);

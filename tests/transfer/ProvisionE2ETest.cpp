@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -178,6 +179,22 @@ TEST_F(Provision, FourModulesFromFiveRowsThenResumeFromTheReport) {
     // Archived under each row's customer.
     EXPECT_EQ(cli({"archive", "Dr. Fog, Kft"}).out.count('\n'), 1);
     EXPECT_EQ(archiveEntries(), 4);
+    // Recorded: every module provisioned under its IMEI, with what was written to it.
+    const QJsonArray recorded =
+        QJsonDocument::fromJson(cli({"records", "modules", "--json"}).out.toUtf8()).array();
+    QStringList recordedImeis;
+    for (const QJsonValue& m : recorded) {
+        EXPECT_EQ(m["lastAction"].toString(), "provision");
+        EXPECT_GT(m["latestVersion"].toInt(), 0);
+        recordedImeis << m["imei"].toString();
+    }
+    recordedImeis.sort();
+    imeis.sort();
+    EXPECT_EQ(recordedImeis, imeis);
+    EXPECT_EQ(QJsonDocument::fromJson(cli({"records", "find", "Edit2=Dr. Fog, Kft", "--json"}).out.toUtf8())
+                  .array()
+                  .size(),
+              1);
 
     // Again with the same report, as an earlier version wrote it (no hash column): the ok rows count as
     // unchanged and are skipped (nothing is written, their lines stay), the bad row is reported again.

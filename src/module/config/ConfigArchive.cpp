@@ -50,6 +50,10 @@ QByteArray archiveBytes(const ModuleData& m) {
 
 } // namespace
 
+QByteArray archiveFileBytes(const ModuleData& m) {
+    return archiveBytes(m);
+}
+
 QString archiveRoot() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("KT-SETUPER/archive"));

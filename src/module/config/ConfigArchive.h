@@ -53,6 +53,9 @@ int archiveProductCode(const QString& productName);
 // product the entry was decoded for.
 FileResult openArchiveEntry(ModuleData& m, const QString& path, int* entryProduct = nullptr);
 
+// The configuration file of the image as it stands with the customer texts, as the archive keeps it.
+QByteArray archiveFileBytes(const ModuleData& m);
+
 // Saves the image as it stands (no encoding: after a read it is what the module held, after a write what
 // was sent) with the customer texts as a configuration file. Never changes `m`'s settings. Entries are
 // created exclusively: when the name of the second is taken (by this or another program), the next of
