@@ -1,10 +1,12 @@
 // Configuration files on the command line:
 //   show FILE.dat [--product CODE] [--firmware N]   the module window's settings decoded from a file, as JSON
+//   show --names                                    every setting's readable name and control name
 //   new --product CODE OUT.dat                      a freshly opened window's configuration
 #include "cli/Cli.h"
 #include "form/Settings.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ImageCodec.h"
+#include "module/config/LiveChange.h"
 #include "module/config/ModuleData.h"
 
 #include <QJsonArray>
@@ -94,12 +96,21 @@ QJsonValue controlValue(const FormModel& form, const Control& c) {
     }
 }
 
+// show --names: every setting's readable name and control name, one pair a line.
+int showNames() {
+    for (const SettingName& n : settingNameTable())
+        std::printf("%s %s\n", n.readable, n.control);
+    return Ok;
+}
+
 int show(const Options& opt) {
+    if (opt.args == QStringList{"--names"}) return showNames();
     const FileArgs a = parseFileArgs(opt.args);
     if (!a.error.isEmpty() || a.files.size() != 1)
-        return fail(Usage, a.error.isEmpty() ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                                                   .arg("show FILE.dat [--product CODE] [--firmware N]")
-                                             : a.error);
+        return fail(Usage, a.error.isEmpty()
+                               ? cliText("msgCliUsage", QStringLiteral("használat: %1"))
+                                     .arg("show FILE.dat [--product CODE] [--firmware N] | show --names")
+                               : a.error);
     if (const QString why = checkConfigFile(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
@@ -148,8 +159,8 @@ int newFile(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND_ABOUT("show", "show FILE.dat [--product CODE] [--firmware N]", "msgCliAboutShow",
-                     "egy konfigurációs fájl beállításainak kiírása JSON-ként", show);
+KT_CLI_COMMAND_ABOUT("show", "show FILE.dat [--product CODE] [--firmware N] | show --names",
+                     "msgCliAboutShow", "egy konfigurációs fájl beállításainak kiírása JSON-ként", show);
 KT_CLI_COMMAND_ABOUT("new", "new --product CODE OUT.dat", "msgCliAboutNew",
                      "alapértelmezett konfigurációs fájl írása", newFile);
 

@@ -328,7 +328,20 @@
     X(msgProvUnnamedColumn) \
     X(msgProvDuplicateColumn) \
     X(msgProvFieldCount) \
-    X(msgProvAbout)
+    X(msgProvAbout) \
+    X(msgLiveReadRunning) \
+    X(msgLiveReadDone) \
+    X(msgLiveWriteRunning) \
+    X(msgLivePagesWritten) \
+    X(msgLiveBytesWritten) \
+    X(msgLiveNoChanges) \
+    X(msgCliAboutGet) \
+    X(msgCliAboutChange) \
+    X(msgCliNoChange) \
+    X(msgCliWouldWrite) \
+    X(msgCliWrittenBeforeStop) \
+    X(msgCliNothingWritten) \
+    X(msgCliClosestNames)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

@@ -1,5 +1,7 @@
 #include "module/config/SettingValues.h"
 
+#include "module/config/LiveChange.h"
+
 #include "module/config/ModuleData.h"
 
 #include <QJsonArray>
@@ -194,14 +196,16 @@ QString compactJson(const QJsonValue& v) {
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-QString applySetting(ModuleData& m, const QString& assignment) {
+QString applySetting(ModuleData& m, const QString& given) {
+    const QString assignment = withControlName(given); // a readable name stands for its control
     const qsizetype eq = assignment.indexOf('=');
     if (eq <= 0) return QStringLiteral("%1: NAME=VALUE is needed").arg(assignment);
     const QString name = assignment.left(eq);
     const QJsonValue v = parseValue(assignment.mid(eq + 1));
     if (name == QLatin1String("eventSmsMask")) return applyEventMask(m, v);
     FormModel& form = m.form;
-    if (!settingNames(form).contains(name)) return name + ": no such setting";
+    if (!settingNames(form).contains(name))
+        return unknownSettingText(name, QStringLiteral("%1: no such setting"), QStringLiteral("closest: %1"));
     const Control& c = form.control(name);
     switch (c.kind) {
     case Kind::Edit:
