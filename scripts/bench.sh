@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks (speed and memory). The transfer benchmark paces the simulator at the
 # real line rate, so it takes about 80 s, the recovery benchmark about 220 s (clean, lost, corrupted,
 # late answers of a busy module, an unpaced noisy line), the event log benchmark
-# about 11 s, the provisioning benchmark about 40 s; pass --quick to leave them out.
+# about 11 s, the provisioning benchmark about 40 s, the live change benchmark about 100 s; pass --quick
+# to leave them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -21,4 +22,6 @@ if [ "${1:-}" != "--quick" ]; then
   /usr/bin/time -f "peak memory: %M KiB" "$B/bench_recovery"
   echo "== bench_provision"
   /usr/bin/time -f "peak memory: %M KiB" "$B/bench_provision"
+  echo "== bench_live_change"
+  /usr/bin/time -f "peak memory: %M KiB" "$B/bench_live_change"
 fi

@@ -202,7 +202,8 @@ QString programHelpText() {
         KT_CLI_OPT("--records", "ADDRESS", "msgCliOptRecords",
                    "A nyilvántartás helye: SQLite-fájl vagy postgresql:// cím (jelszó nélkül; alapérték: a "
                    "Records beállítás)."),
-        KT_CLI_OPT("--no-imei", "", "msgCliOptNoImei", "Teljes olvasás és írás után nem kérdezi le az IMEI-t."),
+        KT_CLI_OPT("--no-imei", "", "msgCliOptNoImei",
+                   "Teljes olvasás és írás után nem kérdezi le az IMEI-t."),
         KT_CLI_OPT("--lang", "CODE", "msgCliOptLang",
                    "A futás szövegeinek nyelve, 0-8 (alapérték: a Language beállítás)."),
         KT_CLI_OPT("--help", "", "msgCliOptHelp", "ez a súgó", "-h"),

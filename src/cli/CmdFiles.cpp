@@ -1,10 +1,12 @@
 // Configuration files on the command line:
 //   show FILE.dat [--product CODE] [--firmware N]   the module window's settings decoded from a file, as JSON
+//   show --names                                    every setting's readable name and control name
 //   new --product CODE OUT.dat                      a freshly opened window's configuration
 #include "cli/Cli.h"
 #include "form/Settings.h"
 #include "module/config/ConfigFiles.h"
 #include "module/config/ImageCodec.h"
+#include "module/config/LiveChange.h"
 #include "module/config/ModuleData.h"
 
 #include <QJsonArray>
@@ -86,9 +88,20 @@ QJsonValue controlValue(const FormModel& form, const Control& c) {
     }
 }
 
+// show --names: every setting's readable name and control name, one pair a line.
+int showNames() {
+    for (const SettingName& n : settingNameTable())
+        std::printf("%s %s\n", n.readable, n.control);
+    return Ok;
+}
+
 int show(const Options& opt) {
+    if (opt.arg.has("--names")) {
+        if (!opt.arg.positional.isEmpty()) return usageError("show", {});
+        return showNames();
+    }
     const FileArgs a = parseFileArgs(opt.arg);
-    if (!a.error.isEmpty()) return usageError("show", a.error);
+    if (!a.error.isEmpty() || a.files.size() != 1) return usageError("show", a.error);
     if (const QString why = checkConfigFile(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;
@@ -133,12 +146,15 @@ int newFile(const Options& opt) {
 
 } // namespace
 
-KT_CLI_COMMAND_ABOUT("show", "show FILE.dat [--product CODE] [--firmware N]", "msgCliAboutShow",
-                     "egy konfigurációs fájl beállításainak kiírása JSON-ként", show);
+KT_CLI_COMMAND_ABOUT("show", "show FILE.dat [--product CODE] [--firmware N] | show --names",
+                     "msgCliAboutShow", "egy konfigurációs fájl beállításainak kiírása JSON-ként", show);
 KT_CLI_COMMAND_ABOUT("new", "new --product CODE OUT.dat", "msgCliAboutNew",
                      "alapértelmezett konfigurációs fájl írása", newFile);
-KT_CLI_HELP("show", {productOption(), firmwareOption()}, 1, 1, exitCodes({Ok, Usage, BadFile}),
-            "show module.dat --product 73");
+KT_CLI_HELP("show",
+            {productOption(), firmwareOption(),
+             KT_CLI_OPT("--names", "", "msgCliOptShowNames",
+                        "a beállítások olvasható nevei (a get és a change ezeket is érti)")},
+            0, 1, exitCodes({Ok, Usage, BadFile}), "show module.dat --product 73");
 KT_CLI_HELP("new", {productOption(), firmwareOption()}, 1, 1, exitCodes({Ok, Usage, BadFile}),
             "new --product 72 default.dat");
 

@@ -34,15 +34,15 @@ using records::ModuleRow;
 using records::RecordsDb;
 using records::VersionRow;
 
-struct Args {
+struct RecordsArgs {
     bool json = false;
     QString since;
     QStringList plain;
     QString error;
 };
 
-Args parse(const QStringList& args) {
-    Args a;
+RecordsArgs parse(const QStringList& args) {
+    RecordsArgs a;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             a.json = true;
@@ -158,7 +158,11 @@ int runCommand(const Options& opt, const QString& name, const QStringList& args)
     Options o = opt;
     o.args = args;
     for (const Command& c : commands())
-        if (c.name == name) return c.run(o);
+        if (c.name == name) {
+            // The other command reads its arguments as it does on the command line.
+            if (const auto done = readArgs(c, o.args, &o.arg)) return *done;
+            return c.run(o);
+        }
     return Usage;
 }
 
@@ -228,7 +232,7 @@ int importArchive(const Options& opt, const Args& a) {
 }
 
 int recordsCommand(const Options& opt) {
-    const Args a = parse(opt.args);
+    const RecordsArgs a = parse(opt.args);
     const QString sub = a.plain.value(0);
     const QString syntax =
         QStringLiteral("records modules|history|find|events|show|export|diff|sync|import ... [--json]");
@@ -375,5 +379,9 @@ KT_CLI_COMMAND_ABOUT("records",
                      "records modules|history|find|events|show|export|diff|sync|import ... [--json]",
                      "msgCliAboutRecords", "a műhely nyilvántartása: modulok, változatok, keresés, import",
                      recordsCommand);
+KT_CLI_HELP("records",
+            {KT_CLI_OPT("--json", "", "msgCliOptJson", "kimenet JSON-ként"),
+             KT_CLI_OPT("--since", "DATE", "msgCliOptRecordsSince", "csak az ennél újabb bejegyzések")},
+            1, -1, exitCodes({Ok, Usage, BadFile}), "records find phone-number-1=+36201234567");
 
 } // namespace kt::cli

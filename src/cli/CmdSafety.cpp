@@ -19,6 +19,7 @@
 #include "module/config/ConfigFiles.h"
 #include "module/config/Encodings.h"
 #include "module/config/ImageCodec.h"
+#include "module/config/LiveChange.h"
 #include "module/config/ModuleData.h"
 #include "module/config/Rules.h"
 #include "module/config/SettingPlaces.h"
@@ -263,9 +264,13 @@ void prepare(ModuleData& m, int product, int firmware, const QString& company) {
 
 } // namespace
 
-EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, const QStringList& assignments,
+EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, const QStringList& given,
                        int product, int firmware, const QString& company) {
     const auto refuse = [](int code, const QString& text) { return EditResult{code, text, {}}; };
+    // A readable name stands for its control from here on.
+    QStringList assignments;
+    for (const QString& s : given)
+        assignments << withControlName(s);
     QStringList names;
     for (const QString& s : assignments) {
         if (!s.contains('='))
@@ -301,9 +306,11 @@ EditResult editExactly(const QByteArray& fileBytes, const QString& fileName, con
     QHash<QString, QJsonValue> before;
     for (const QString& name : names) {
         if (name != QLatin1String("eventSmsMask") && !isSettingName(m.form, name))
-            return refuse(
-                BadFile,
-                cliText("msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")).arg(name));
+            return refuse(BadFile,
+                          unknownSettingText(
+                              name,
+                              cliText("msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")),
+                              cliText("msgCliClosestNames", QStringLiteral("a legközelebbi nevek: %1"))));
         if (settingBits(name).isEmpty())
             return refuse(BadFile, cliText("msgCliSettingNotHeld",
                                            QStringLiteral("%1: ez a beállítás nincs a konfigurációban"))
@@ -451,8 +458,9 @@ QString applyAssignments(ModuleData& m, const QStringList& assignments) {
     return applyWithRules(m, rules, assignments);
 }
 
-QString applyWithRules(ModuleData& m, EditingRules& rules, const QStringList& assignments) {
-    for (const QString& s : assignments) {
+QString applyWithRules(ModuleData& m, EditingRules& rules, const QStringList& given) {
+    for (const QString& readable : given) {
+        const QString s = withControlName(readable);
         if (const QString e = applySetting(m, s, cliText); !e.isEmpty()) return e;
         const QString name = s.left(s.indexOf('='));
         if (const QString hint = inputHint(name, m.form.text(name)); !hint.isEmpty())

@@ -40,8 +40,8 @@ namespace kt::gui {
 namespace {
 
 // Controls that sit in the window's bottom bar, below the pages.
-const QStringList kBottomBar{"Label120", "Label195", "Button29", "kijelzo",
-                             "BitBtn2",  "BitBtn1",  "BitBtn4",  "BitBtn3"};
+const QStringList kBottomBar{"Label120", "Label195", "Button29", "kijelzo", "BitBtn2",
+                             "BitBtn1",  "BitBtn21", "BitBtn4",  "BitBtn3"};
 
 // Language menu items in code order ("0" ... "8").
 const QStringList kLanguageItems{"Magyar1", "angol1",  "German1",   "Slovensk1", "Italy1",
@@ -543,6 +543,7 @@ QString ModuleWindow::languageCode() const {
 
 void ModuleWindow::setEngine(Engine* engine) {
     m_engine = engine;
+    m_sendChanges = engine ? std::make_unique<SendChanges>(*engine, m_data) : nullptr;
     if (!engine) {
         m_rules->activeCommand = nullptr;
         m_rules->stopCommand = nullptr;
@@ -600,6 +601,8 @@ void ModuleWindow::onClicked(const QString& name) {
             m_engine->startRead();
         } else if (name == "BitBtn1" || name == "rs1") {
             m_engine->startWrite();
+        } else if (name == SendChanges::kButton && m_sendChanges) {
+            m_sendChanges->send();
         } else if (name == "Button12" || name == "raszinkronizlsa1" || name == "GSMraszinkronozsa1") {
             m_engine->startClockSync();
         } else if (name == "GSMsoftververzi1") {

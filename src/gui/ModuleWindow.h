@@ -7,6 +7,7 @@
 #include "module/config/ContactId.h"
 #include "module/config/ModuleLayout.h"
 #include "module/config/Rules.h"
+#include "windows/SendChanges.h"
 
 #include <QMainWindow>
 #include <QSet>
@@ -102,6 +103,7 @@ private:
     Engine* m_engine = nullptr;
     std::unique_ptr<EditingRules> m_rules;
     std::unique_ptr<ContactIdRules> m_contactId;
+    std::unique_ptr<SendChanges> m_sendChanges; // "Send changes", while an engine is set
     FormBinder* m_binder = nullptr;
     QSet<QString> m_placed;
     QHash<QString, QMenu*> m_popups;

@@ -417,7 +417,24 @@
     X(msgRecNoFolder) \
     X(msgRecImported) \
     X(msgRecSynced) \
-    X(msgCliAboutRecords)
+    X(msgCliAboutRecords) \
+    X(msgLiveReadRunning) \
+    X(msgLiveReadDone) \
+    X(msgLiveWriteRunning) \
+    X(msgLivePagesWritten) \
+    X(msgLiveBytesWritten) \
+    X(msgLiveNoChanges) \
+    X(msgCliAboutGet) \
+    X(msgCliAboutChange) \
+    X(msgCliNoChange) \
+    X(msgCliWouldWrite) \
+    X(msgCliWrittenBeforeStop) \
+    X(msgCliNothingWritten) \
+    X(msgCliClosestNames) \
+    X(msgCliOptShowNames) \
+    X(msgCliOptNoVerify) \
+    X(msgCliOptDryRun) \
+    X(msgCliOptRecordsSince)
 
 #define KT_MESSAGE_KEYS(X) KT_TABLE_MESSAGE_KEYS(X) KT_OWN_MESSAGE_KEYS(X)
 // clang-format on

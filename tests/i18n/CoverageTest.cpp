@@ -93,6 +93,7 @@ const QSet<QString> kOwnEntries{
     "TQ7Form1.Archvum1",
     "TQ7Form1.sszehasonltsfjllal1",
     "TQ7Form1.Kldsutniellenrzs1",
+    "TQ7Form1.BitBtn21",
 };
 
 bool isOwnEntry(const TextEntry& e) {

@@ -155,6 +155,25 @@ const QHash<QString, HintRule>& hintRules() {
 
 } // namespace
 
+QStringList settingsRulesRead(const QString& control) {
+    QStringList out;
+    const auto addKeysHolding = [&](const QHash<QString, QStringList>& table) {
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            if (it.value().contains(control) && !out.contains(it.key())) out << it.key();
+    };
+    addKeysHolding(channelTypeLists());
+    addKeysHolding(checkDependents());
+    if (control == QLatin1String("CheckBox12")) out << QStringLiteral("ComboBox15");
+    for (int n = 1; n <= 4; ++n)
+        if (control == QStringLiteral("SpinKI%1").arg(n) || control == QStringLiteral("KI%1SECMIN").arg(n))
+            out << QStringLiteral("ComboKi%1").arg(n);
+    // A recipient list's item k is enabled only while phone number k holds a number.
+    if (control.startsWith(QLatin1String("SMSst")) || control.startsWith(QLatin1String("VOICEst")))
+        for (int k = 1; k <= 8; ++k)
+            out << QStringLiteral("MaskEdit%1").arg(k);
+    return out;
+}
+
 QStringList inputHintControls() {
     return hintRules().keys();
 }

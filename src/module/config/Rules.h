@@ -31,6 +31,12 @@ void showPage(FormModel& form, const QString& tabSheet);
 QString inputHint(const QString& control, const QString& text);
 QStringList inputHintControls();
 
+// The other settings the rules read when `control` is set: the type list or check box that enables it,
+// the output mode that enables an output's time, the phone numbers that enable a recipient list's items.
+// A change of a few settings on a module reads these too, so the window's refusals and the stored bits
+// are the same as with the whole configuration at hand.
+QStringList settingsRulesRead(const QString& control);
+
 class EditingRules : public QObject {
     Q_OBJECT
 public:

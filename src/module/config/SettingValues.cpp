@@ -1,5 +1,7 @@
 #include "module/config/SettingValues.h"
 
+#include "module/config/LiveChange.h"
+
 #include "module/config/ModuleData.h"
 
 #include <QJsonArray>
@@ -241,7 +243,8 @@ QString compactJson(const QJsonValue& v) {
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-QString applySetting(ModuleData& m, const QString& assignment, const MessageLookup& msg) {
+QString applySetting(ModuleData& m, const QString& given, const MessageLookup& msg) {
+    const QString assignment = withControlName(given); // a readable name stands for its control
     const qsizetype eq = assignment.indexOf('=');
     if (eq <= 0)
         return messageText(msg, "msgCliAssignmentNeeded", QStringLiteral("%1: NAME=VALUE alakú megadás kell"))
@@ -253,7 +256,10 @@ QString applySetting(ModuleData& m, const QString& assignment, const MessageLook
     const QJsonValue v = parseValue(assignment.mid(eq + 1));
     if (name == QLatin1String("eventSmsMask")) return applyEventMask(m, v, msg);
     FormModel& form = m.form;
-    if (!isSettingName(form, name)) return noSuchSetting(name);
+    if (!isSettingName(form, name))
+        return unknownSettingText(
+            name, messageText(msg, "msgCliNoSuchSetting", QStringLiteral("%1: nincs ilyen beállítás")),
+            messageText(msg, "msgCliClosestNames", QStringLiteral("a legközelebbi nevek: %1")));
     const Control& c = form.control(name);
     switch (c.kind) {
     case Kind::Edit:

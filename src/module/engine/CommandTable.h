@@ -43,6 +43,7 @@ void registerFirmwareCommands(CommandTable& table);       // 1099-1102
 void registerEventLogCommands(CommandTable& table);       // 499-501, 510, 1110, 1111
 void registerMonitorCommands(CommandTable& table);        // 80, 82
 void registerMaintenanceCommands(CommandTable& table);    // 10-81, 115-130, 190-326, 100000
+void registerLiveTransferCommands(CommandTable& table);   // 150-152: pages or bytes of a live change
 
 inline void registerAllCommands(CommandTable& table) {
     registerConfigTransferCommands(table);
@@ -54,6 +55,7 @@ inline void registerAllCommands(CommandTable& table) {
     registerEventLogCommands(table);
     registerMaintenanceCommands(table);
     registerMonitorCommands(table);
+    registerLiveTransferCommands(table);
 }
 
 } // namespace kt

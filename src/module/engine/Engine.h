@@ -18,6 +18,7 @@
 
 #include "form/FormModel.h"
 #include "i18n/MessageKeys.h"
+#include "module/config/LiveChange.h"
 #include "module/engine/CommandTable.h"
 #include "module/engine/Firmware.h"
 #include "module/engine/Maintenance.h"
@@ -272,6 +273,19 @@ public:
     void writeComplete();
     void startVerify();
 
+    // --- live transfers (LiveTransfer.cpp) ---
+    // Reads the listed pages or bytes into imageBuffer (command 150); transferFinished ends it.
+    void startLiveRead(const QList<MemoryUnit>& units);
+    // Writes the listed pages or bytes from imageBuffer (command 151) and, with `readBack`, reads them
+    // back into a copy of what was sent (readBackImage) and compares (152): transferFinished ends it,
+    // with liveWriteDone when the module holds what was sent, verifyFailed when it does not.
+    void startLiveWrite(const QList<MemoryUnit>& units, bool readBack);
+    bool liveReadBack = false;
+    QList<MemoryUnit> liveUnits;   // units still to move
+    QList<MemoryUnit> liveWritten; // units the module has acknowledged in the live write under way
+    // "Changes sent: N pages written." for the units written.
+    QString liveDoneText() const;
+
     // Clock frame: [0x00, 0xFC, 0x00, 0x00], check bytes, date "yyMMdd" and time "hhmmss".
     static QByteArray clockFrame(const QDateTime& now);
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -287,6 +301,8 @@ signals:
     void fullWriteDone();
     // The read-back after a write differs from what was sent (see verifyMismatches).
     void verifyFailed();
+    // A live write ended well (read back and found as sent, when asked).
+    void liveWriteDone();
     // Event log readout ended (end mark or record limit); signal history readout ended.
     void eventLogFinished();
     void historyFinished();

@@ -9,6 +9,9 @@ void declareEngineControls(FormModel& form) {
     form.declare(std::vector<ControlDesc>{
         {.name = "BitBtn1", .kind = Kind::Button, .caption = "Elküldés"},
         {.name = "BitBtn2", .kind = Kind::Button, .caption = "Olvasás"},
+        // "Send changes": only the pages that differ from the window's last read or write
+        // (windows/SendChanges.h); enabled once the window knows what the module holds.
+        {.name = "BitBtn21", .kind = Kind::Button, .caption = "Változások küldése", .enabled = false},
         {.name = "kijelzo", .kind = Kind::ProgressBar, .max = 10, .visible = false},
         // Panels: 0 port, 1 product, 2 firmware, 3 status text, 4 program and version.
         {.name = "StatusBar1", .kind = Kind::StatusBar, .items = {"", "", "", "", ""}},
