@@ -174,7 +174,7 @@ QStringList decodeArgs(const VersionRow& v) {
     return a;
 }
 
-int importArchive(const Options& opt, const Args& a) {
+int importArchive(const Options& opt, const RecordsArgs& a) {
     if (a.plain.size() != 2) return usage("records import DIR");
     const QString root = a.plain[1];
     if (!QFileInfo(root).isDir())
