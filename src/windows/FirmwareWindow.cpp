@@ -127,7 +127,7 @@ bool FirmwareWindow::downloadStart(bool force) {
 }
 
 void FirmwareWindow::exit() {
-    if (m_engine.firmware.firmwareFlow || m_downloading) {
+    if (m_engine.firmware.firmwareFlow || downloading()) {
         m_engine.firmware.firmwareFlow = false;
         finish(false, QStringLiteral("stopped"));
         // Stopped while its command still runs: the voice menu's upload hides its gauge and goes back

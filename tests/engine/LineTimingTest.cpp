@@ -191,9 +191,9 @@ TEST_F(LineTiming, NoRepeatGoesOutWhileAnAnswerIsArriving) {
     EXPECT_TRUE(sameBytes(m.imageBuffer.mid(0x30 * 16, 256), module.memory.mid(0x30 * 16, 256)));
 }
 
-// A lost read answer is asked again after the read wait, which doubles after each repeat (and a repeat
-// after a repeat waits for a quiet line first). The answer to a repeated request teaches nothing; the
-// doubled wait stays for the next request until one sent once is answered.
+// A lost read answer is asked again after the read wait, which doubles after each repeat. The answer to a
+// repeated request teaches nothing; the doubled wait stays for the next request until one sent once is
+// answered.
 TEST_F(LineTiming, TheReadWaitDoublesAfterEachRepeatUntilARequestSentOnceIsAnswered) {
     ASSERT_NO_FATAL_FAILURE(learnMargin());
     const int margin = e.latencyMarginMs();
@@ -223,32 +223,6 @@ TEST_F(LineTiming, TheReadWaitDoublesAfterEachRepeatUntilARequestSentOnceIsAnswe
     now += 280;
     port.inject(module.answer(port.written.last()));
     EXPECT_EQ(e.backoff(), 1);
-}
-
-// After a request went out twice, its answers may still come: a third send waits until the line has
-// been quiet, and what arrives meanwhile is dropped.
-TEST_F(LineTiming, ARepeatAfterARepeatWaitsForAQuietLine) {
-    ASSERT_NO_FATAL_FAILURE(learnMargin());
-    const QByteArray request = port.written.last();
-    while (port.written.size() < 5)
-        tick(10); // the fourth page's request went out again
-    ASSERT_EQ(port.written.last(), request);
-    const auto before = port.written.size();
-    for (int t = 0; t < 300 && !e.lineSettling(); ++t)
-        tick(10);
-    ASSERT_TRUE(e.lineSettling()) << "the third send waits for a quiet line";
-    EXPECT_EQ(port.written.size(), before);
-    for (int i = 0; i < 20; ++i) { // noise keeps the line busy
-        port.inject("zz");
-        tick(20);
-    }
-    EXPECT_EQ(port.written.size(), before);
-    for (int t = 0; t < 100 && e.lineSettling(); ++t)
-        tick(10);
-    ASSERT_EQ(port.written.size(), before + 1);
-    EXPECT_EQ(port.written.last(), request);
-    port.inject(module.answer(request));
-    EXPECT_TRUE(sameBytes(m.imageBuffer.mid(0x30 * 16, 256), module.memory.mid(0x30 * 16, 256)));
 }
 
 // A busy module answers every send of a repeated request: the late answer and the answer to the repeat

@@ -523,6 +523,21 @@ TEST_F(Maintenance, BalanceDialsBeforeItTakesBytesAsTheAnswer) {
     EXPECT_EQ(e.currentCommand, 130);
 }
 
+// The stop of the GSM program is confirmed only by [0xAB, 0xAC]: a frame with one of the two (a status
+// or byte answer still on the line) leaves the command at 20, as the monitor-off check does.
+TEST_F(Maintenance, GsmStopIsConfirmedOnlyByItsOwnAnswer) {
+    startBalance(e);
+    for (int t = 0; t < 10 && port.written.isEmpty(); ++t)
+        e.adasTimer();
+    ASSERT_EQ(port.written.last(), buildFrame(0x00, 0xFD, 0x00, 0x00));
+    for (const QByteArray& other : {buildFrame(0xAB, 0x00, 0x00, 0x00), buildFrame(0x05, 0xAC, 0x00, 0x00)}) {
+        port.inject(other);
+        EXPECT_EQ(e.currentCommand, 20) << other.toHex().constData();
+    }
+    port.inject(buildFrame(0xAB, 0xAC, 0x00, 0x00));
+    EXPECT_EQ(e.currentCommand, 21);
+}
+
 TEST(MaintenanceText, BalanceBytesMapGraveToAcute) {
     QByteArray answer(29, 'x');
     answer += QByteArray("v") + char(0xE0) + char(0xE8) + char(0xF2) + char(0xEC) + char(0xF6);

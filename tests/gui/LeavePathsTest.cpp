@@ -241,6 +241,45 @@ TEST_F(LeavePaths, FirmwareWindowDuringADownload) {
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+// Leaving during the voice menu that follows the image: the upload stops while its command still
+// runs, so its gauge goes and the next download starts from a clean state.
+TEST_F(LeavePaths, LeavingDuringTheVoiceMenuStopsItsUpload) {
+    FirmwareWindow logic(e, dialogs, settings, nullptr);
+    gui::FirmwareWindowView view(logic, window.get());
+    logic.open();
+    ASSERT_TRUE(view.isVisible());
+    e.voice.forFirmware = true; // the voice menu's upload under way
+    e.currentCommand = 1000;
+    m.form.setVisible("Gauge1", true);
+    ASSERT_TRUE(logic.downloading());
+    dialogs.answers = {true};
+    leave(&view, Way::Escape, nullptr);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(e.currentCommand, 0);
+    EXPECT_FALSE(m.form.visible("Gauge1")) << "the gauge stays";
+    EXPECT_FALSE(e.voice.forFirmware);
+    EXPECT_FALSE(logic.downloading());
+}
+
+// Closing the monitor window while the monitor runs: monitor off goes at the next tick, not after the
+// wait the monitoring is in (up to 50 ticks), so it and the leave frame are out before the port closes.
+TEST_F(LeavePaths, ClosingTheMonitorSwitchesItOffAtTheNextTick) {
+    side->monitor().open(MonitorWindow::Mode::Monitor);
+    side->monitorDialog()->showModal();
+    for (int t = 0; t < 5 && port.written.isEmpty(); ++t)
+        e.adasTimer();
+    port.inject(buildFrame(0xAB, 0xAC, 0x00, 0x00));
+    ASSERT_EQ(e.currentCommand, 82);
+    for (int t = 0; t < 10 && e.waitTicks <= 40; ++t)
+        e.adasTimer(); // the monitoring's step: it waits its 50 ticks
+    ASSERT_GT(e.waitTicks, 40);
+    port.written.clear();
+    leave(side->monitorDialog(), Way::ModuleWindowCloses, "BitBtn1");
+    e.adasTimer();
+    ASSERT_EQ(port.written.size(), 1);
+    EXPECT_EQ(port.written[0], kMonitorOff);
+}
+
 // "Download Start" names the stored image of the processor the identification reported, not the first
 // image of the store.
 TEST_F(LeavePaths, DownloadStartNamesTheImageOfTheReportedProcessor) {

@@ -224,11 +224,11 @@ void Engine::runCommandStep() {
 
 void Engine::send(const QByteArray& frame) {
     // The same frame again is the same request repeated; when its wait ran out first, its first answer
-    // may still be on the way. Any send after such a repeat, the same request or a new one, waits for a
-    // quiet line. The read wait doubles with each repeat (kept for the next request until a request
-    // sent once is answered).
+    // may still be on the way. A new request after such a repeat waits for a quiet line (a repeat goes
+    // out only when no answer is arriving, and copies of one answer count once). The read wait doubles
+    // with each repeat (kept for the next request until a request sent once is answered).
     const bool repeat = frame == txFrame;
-    const bool mustSettle = m_repeated && !m_settling;
+    const bool mustSettle = m_repeated && !m_settling && !repeat;
     if (repeat) {
         ++m_sendsOfRequest;
         if (m_stepByTick) {

@@ -131,10 +131,10 @@ public:
     // A monotonic clock in milliseconds for the line timing below; tests replace it.
     std::function<qint64()> lineClockMs;
     // Once a request has gone out more than once, more answers than requests may be on the way (a busy
-    // module answers every request it received, in order). The next send, a new request or the same
-    // one again, then waits until the line has been quiet for as long as one more answer would take
-    // plus the link's latency; what arrives meanwhile is dropped. So a late answer (or the answer to a
-    // repeat) is never taken for the answer to another send.
+    // module answers every request it received, in order). The next request then waits until the line
+    // has been quiet for as long as one more answer would take plus the link's latency; what arrives
+    // meanwhile is dropped. So a late answer (or the answer to a repeat) is never taken for the answer
+    // to another request.
     bool lineSettling() const { return m_settling; }
     // Reads may be asked again without harm: after a read request the answer is waited for only as
     // long as its wire time plus a margin learnt from the module's earlier answers (at least 0.25 s),
