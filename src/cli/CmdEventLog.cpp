@@ -41,8 +41,7 @@ int runLog(const Options& opt) {
     if (!args.error.isEmpty()) return usageError("log", args.error);
     // The file is written after the read: a path that cannot take it fails before the module is asked.
     if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return BadFile;
+        return fail(BadFile, why);
     }
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
@@ -81,8 +80,7 @@ int runLog(const Options& opt) {
     const QString header =
         eventLogHeaderLine([&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); });
     if (!exportEventLog(w, args.file, header, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(error));
-        return BadFile;
+        return fail(BadFile, args.file + ": " + error);
     }
     return Ok;
 }
@@ -91,8 +89,7 @@ int runHistory(const Options& opt) {
     const FileArgs args = parseFileArgs(opt.arg);
     // The file is written after the read: a path that cannot take it fails before the module is asked.
     if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return BadFile;
+        return fail(BadFile, why);
     }
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
@@ -124,8 +121,7 @@ int runHistory(const Options& opt) {
         out += QByteArray::number(i) + ';' + QByteArray::number(e.historyPoints[i].value) + '\n';
     QSaveFile f(args.file);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(f.errorString()));
-        return BadFile;
+        return fail(BadFile, args.file + ": " + f.errorString());
     }
     return Ok;
 }

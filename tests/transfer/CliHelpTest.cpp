@@ -248,3 +248,38 @@ TEST_F(CliHelp, EveryCommandsFailuresSpeakTheRunsLanguage) {
 }
 
 } // namespace
+
+namespace {
+
+// Progress written to a pipe (a log) is whole lines without carriage returns, and within a phase its
+// counts only grow; on a terminal it redraws one line.
+TEST_F(CliHelp, ProgressOffATerminalIsWholeLinesThatOnlyGrow) {
+    test::SimProcess sim;
+    const QString dev = sim.start({});
+    ASSERT_FALSE(dev.isEmpty());
+    const QStringList read{"--settings", settings, "--port",      dev,         "--lang",
+                           "1",          "read",   path("r.dat"), "--tick-ms", "5"};
+    const test::CliRun r = runCli(read);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains('\r')) << r.err.toStdString();
+    static const QRegularExpression count(QStringLiteral("^(\\d+)/(\\d+)$"));
+    QHash<int, int> last; // the last count shown for each total
+    int counts = 0;
+    for (const QString& line : r.err.split('\n')) {
+        const QRegularExpressionMatch m = count.match(line);
+        if (!m.hasMatch()) continue;
+        ++counts;
+        const int value = m.captured(1).toInt(), total = m.captured(2).toInt();
+        EXPECT_GT(value, last.value(total, -1)) << "a count went back: " << r.err.toStdString();
+        last[total] = value;
+    }
+    EXPECT_GT(counts, 0) << r.err.toStdString();
+
+    QProcessEnvironment terminal = env;
+    terminal.insert("KT_PROGRESS", "terminal");
+    const test::CliRun t = test::runCli(read, {}, 60000, terminal);
+    ASSERT_EQ(t.exitCode, 0) << t.err.toStdString();
+    EXPECT_TRUE(t.err.contains('\r')) << "no redrawn line on a terminal";
+}
+
+} // namespace
