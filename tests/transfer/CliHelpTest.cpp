@@ -234,16 +234,20 @@ TEST_F(CliHelp, EveryCommandsFailuresSpeakTheRunsLanguage) {
             EXPECT_FALSE(r.err.isEmpty() && r.out.isEmpty());
             EXPECT_EQ(foreignText(lang, r.out + r.err), QStringList()) << (r.out + r.err).toStdString();
         }
-        // A verify that finds a byte stored differently names the setting in the run's language.
-        test::SimProcess sim;
-        const QString dev = sim.start({"--store-fault", "78"});
-        ASSERT_FALSE(dev.isEmpty());
-        const test::CliRun v = runCli({"--settings", settings, "--port", dev, "--lang", lang, "write",
-                                       path("t.dat"), "--verify", "--tick-ms", "5"});
-        EXPECT_EQ(v.exitCode, 5) << v.err.toStdString();
-        EXPECT_TRUE(v.err.contains(lang == QString("1") ? "Other / " : "Sonstiges / "))
-            << v.err.toStdString();
-        EXPECT_EQ(foreignText(lang, v.out + v.err), QStringList()) << v.err.toStdString();
+        // A verify that finds bytes stored differently (the ring time at 78, the first byte of input 1's
+        // SMS text at 512) names page and caption in the run's language.
+        for (const auto& [fault, page] :
+             {std::pair{"78", lang == QString("1") ? "Other / " : "Sonstiges / "},
+              std::pair{"512", lang == QString("1") ? "Input 1 / " : "Eingang 1 / "}}) {
+            test::SimProcess sim;
+            const QString dev = sim.start({"--store-fault", fault});
+            ASSERT_FALSE(dev.isEmpty());
+            const test::CliRun v = runCli({"--settings", settings, "--port", dev, "--lang", lang, "write",
+                                           path("t.dat"), "--verify", "--tick-ms", "5"});
+            EXPECT_EQ(v.exitCode, 5) << v.err.toStdString();
+            EXPECT_TRUE(v.err.contains(page)) << v.err.toStdString();
+            EXPECT_EQ(foreignText(lang, v.out + v.err), QStringList()) << v.err.toStdString();
+        }
     }
 }
 
