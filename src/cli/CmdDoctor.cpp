@@ -17,13 +17,10 @@ int doctor(const Options& opt) {
     DoctorUser user = DoctorUser::current();
     if (!userName.isEmpty()) {
         user = DoctorUser::fromAccountFiles(root, userName);
-        if (user.name.isEmpty()) {
-            std::fprintf(
-                stderr, "%s\n",
-                qPrintable(cliText("msgCliNoSuchUser", QStringLiteral("doctor: nincs ilyen felhasználó: %1"))
-                               .arg(userName)));
-            return Usage;
-        }
+        if (user.name.isEmpty())
+            return fail(Usage,
+                        cliText("msgCliNoSuchUser", QStringLiteral("doctor: nincs ilyen felhasználó: %1"))
+                            .arg(userName));
     }
 
     setDoctorLanguage(language());
@@ -35,16 +32,12 @@ int doctor(const Options& opt) {
         std::fputs(formatReport(report).toUtf8().constData(), stdout);
     if (report.allUsable()) return Ok;
     if (report.devices.isEmpty())
-        std::fprintf(
-            stderr, "%s\n",
-            qPrintable(cliText("msgCliNoAdapter", QStringLiteral("doctor: nem található soros adapter"))));
-    else
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(cliText("msgCliUnusable",
-                                        QStringLiteral("doctor: %2 soros eszközből %1 nem használható"))
-                                    .arg(report.unusableCount())
-                                    .arg(report.devices.size())));
-    return NoModule;
+        return fail(NoModule,
+                    cliText("msgCliNoAdapter", QStringLiteral("doctor: nem található soros adapter")));
+    return fail(NoModule,
+                cliText("msgCliUnusable", QStringLiteral("doctor: %2 soros eszközből %1 nem használható"))
+                    .arg(report.unusableCount())
+                    .arg(report.devices.size()));
 }
 
 } // namespace

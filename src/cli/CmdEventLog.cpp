@@ -45,8 +45,7 @@ int runLog(const Options& opt) {
     if (!args.error.isEmpty()) return usageError("log", args.error);
     // The file is written after the read: a path that cannot take it fails before the module is asked.
     if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return BadFile;
+        return fail(BadFile, why);
     }
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
@@ -85,8 +84,7 @@ int runLog(const Options& opt) {
     const QString header =
         eventLogHeaderLine([&e](i18n::MessageKey k, const QString& hu) { return e.msg(k, hu); });
     if (!exportEventLog(w, args.file, header, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(error));
-        return BadFile;
+        return fail(BadFile, args.file + ": " + error);
     }
     // The export is recorded with its entries, under the module's IMEI when the chip gives it.
     records::Record rec = records::newRecord(records::Action::EventLog);
@@ -106,8 +104,7 @@ int runHistory(const Options& opt) {
     const FileArgs args = parseFileArgs(opt.arg);
     // The file is written after the read: a path that cannot take it fails before the module is asked.
     if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return BadFile;
+        return fail(BadFile, why);
     }
     ModuleSession s(opt);
     if (const int r = s.connect(); r != Ok) return r;
@@ -139,8 +136,7 @@ int runHistory(const Options& opt) {
         out += QByteArray::number(i) + ';' + QByteArray::number(e.historyPoints[i].value) + '\n';
     QSaveFile f(args.file);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.file), qPrintable(f.errorString()));
-        return BadFile;
+        return fail(BadFile, args.file + ": " + f.errorString());
     }
     return Ok;
 }

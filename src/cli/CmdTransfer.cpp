@@ -76,16 +76,14 @@ int run(const Options& opt, Job job) {
     // The file and the values are checked before the port opens, and again for the product found.
     if (job == Job::Write) {
         if (const QString why = checkConfigFile(args.file); !why.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return BadFile;
+            return fail(BadFile, why);
         }
         if (!openFile(false)) return BadFile;
     }
     // The file a read saves to must be writable before the module is read.
     if (job == Job::Read) {
         if (const QString why = checkOutputPath(args.file); !why.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return BadFile;
+            return fail(BadFile, why);
         }
     }
 
@@ -215,8 +213,7 @@ int run(const Options& opt, Job job) {
         // Archived before the file is saved, so the archive holds the image exactly as read.
         archiveAfterTransfer(m, ArchiveDirection::Read, settings);
         if (const FileResult r = saveConfigFile(m, args.file); !r) {
-            std::fprintf(stderr, "%s\n", qPrintable(r.error));
-            return BadFile;
+            return fail(BadFile, r.error);
         }
     } else if (job == Job::Write) {
         archiveAfterTransfer(m, ArchiveDirection::Write, settings);

@@ -139,21 +139,16 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(langOpt)) {
         if (!kt::i18n::isLanguageCode(parser.value(langOpt))) {
-            std::fprintf(
-                stderr, "%s\n",
-                qPrintable(cliText("msgCliBadLanguage", QStringLiteral("hibás --lang érték (0-8): %1"))
-                               .arg(parser.value(langOpt))));
-            return Usage;
+            return fail(Usage, cliText("msgCliBadLanguage", QStringLiteral("hibás --lang érték (0-8): %1"))
+                                   .arg(parser.value(langOpt)));
         }
     }
     if (parser.isSet(timeoutOpt)) {
         bool ok = false;
         opt.timeoutSeconds = parser.value(timeoutOpt).toDouble(&ok);
         if (!ok || opt.timeoutSeconds <= 0) {
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(cliText("msgCliBadTimeout", QStringLiteral("hibás --timeout érték: %1"))
-                                        .arg(parser.value(timeoutOpt))));
-            return Usage;
+            return fail(Usage, cliText("msgCliBadTimeout", QStringLiteral("hibás --timeout érték: %1"))
+                                   .arg(parser.value(timeoutOpt)));
         }
     }
     opt.args = pos.mid(1);
@@ -162,9 +157,7 @@ int main(int argc, char** argv) {
             if (const auto done = readArgs(c, opt.args, &opt.arg)) return *done;
             return c.run(opt);
         }
-    std::fprintf(
-        stderr, "%s\n",
-        qPrintable(
-            cliText("msgCliUnknownCommand", QStringLiteral("ismeretlen parancs: %1")).arg(pos.first())));
-    return Usage;
+    return fail(Usage,
+                cliText("msgCliUnknownCommand", QStringLiteral("ismeretlen parancs: %1")).arg(pos.first()) +
+                    " (ktsetuper-cli --help)");
 }

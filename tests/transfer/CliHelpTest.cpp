@@ -234,17 +234,56 @@ TEST_F(CliHelp, EveryCommandsFailuresSpeakTheRunsLanguage) {
             EXPECT_FALSE(r.err.isEmpty() && r.out.isEmpty());
             EXPECT_EQ(foreignText(lang, r.out + r.err), QStringList()) << (r.out + r.err).toStdString();
         }
-        // A verify that finds a byte stored differently names the setting in the run's language.
-        test::SimProcess sim;
-        const QString dev = sim.start({"--store-fault", "78"});
-        ASSERT_FALSE(dev.isEmpty());
-        const test::CliRun v = runCli({"--settings", settings, "--port", dev, "--lang", lang, "write",
-                                       path("t.dat"), "--verify", "--tick-ms", "5"});
-        EXPECT_EQ(v.exitCode, 5) << v.err.toStdString();
-        EXPECT_TRUE(v.err.contains(lang == QString("1") ? "Other / " : "Sonstiges / "))
-            << v.err.toStdString();
-        EXPECT_EQ(foreignText(lang, v.out + v.err), QStringList()) << v.err.toStdString();
+        // A verify that finds bytes stored differently (the ring time at 78, the first byte of input 1's
+        // SMS text at 512) names page and caption in the run's language.
+        for (const auto& [fault, page] :
+             {std::pair{"78", lang == QString("1") ? "Other / " : "Sonstiges / "},
+              std::pair{"512", lang == QString("1") ? "Input 1 / " : "Eingang 1 / "}}) {
+            test::SimProcess sim;
+            const QString dev = sim.start({"--store-fault", fault});
+            ASSERT_FALSE(dev.isEmpty());
+            const test::CliRun v = runCli({"--settings", settings, "--port", dev, "--lang", lang, "write",
+                                           path("t.dat"), "--verify", "--tick-ms", "5"});
+            EXPECT_EQ(v.exitCode, 5) << v.err.toStdString();
+            EXPECT_TRUE(v.err.contains(page)) << v.err.toStdString();
+            EXPECT_EQ(foreignText(lang, v.out + v.err), QStringList()) << v.err.toStdString();
+        }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Progress written to a pipe (a log) is whole lines without carriage returns, and within a phase its
+// counts only grow; on a terminal it redraws one line.
+TEST_F(CliHelp, ProgressOffATerminalIsWholeLinesThatOnlyGrow) {
+    test::SimProcess sim;
+    const QString dev = sim.start({});
+    ASSERT_FALSE(dev.isEmpty());
+    const QStringList read{"--settings", settings, "--port",      dev,         "--lang",
+                           "1",          "read",   path("r.dat"), "--tick-ms", "5"};
+    const test::CliRun r = runCli(read);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains('\r')) << r.err.toStdString();
+    static const QRegularExpression count(QStringLiteral("^(\\d+)/(\\d+)$"));
+    QHash<int, int> last; // the last count shown for each total
+    int counts = 0;
+    for (const QString& line : r.err.split('\n')) {
+        const QRegularExpressionMatch m = count.match(line);
+        if (!m.hasMatch()) continue;
+        ++counts;
+        const int value = m.captured(1).toInt(), total = m.captured(2).toInt();
+        EXPECT_GT(value, last.value(total, -1)) << "a count went back: " << r.err.toStdString();
+        last[total] = value;
+    }
+    EXPECT_GT(counts, 0) << r.err.toStdString();
+
+    QProcessEnvironment terminal = env;
+    terminal.insert("KT_PROGRESS", "terminal");
+    const test::CliRun t = test::runCli(read, {}, 60000, terminal);
+    ASSERT_EQ(t.exitCode, 0) << t.err.toStdString();
+    EXPECT_TRUE(t.err.contains('\r')) << "no redrawn line on a terminal";
 }
 
 } // namespace

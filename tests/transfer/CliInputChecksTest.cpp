@@ -161,7 +161,9 @@ TEST_F(CliInputChecks, InterruptEndsCleanly) {
     EXPECT_TRUE(gsm.err.trimmed().endsWith("stopped by an interrupt")) << gsm.err.toStdString();
     expectLeftPassThrough();
 
-    // A running read stops, says where it stopped and saves nothing.
+    // A running read stops, says where it stopped and saves nothing. (Its progress redraws a line as on
+    // a terminal, so the first count shows as "\r".)
+    env.insert("KT_PROGRESS", "terminal");
     const test::CliRun read = interrupted({"read", path("part.dat")}, "\r");
     EXPECT_EQ(read.exitCode, 2) << read.err.toStdString();
     EXPECT_TRUE(read.err.contains("stopped by an interrupt at ")) << read.err.toStdString();

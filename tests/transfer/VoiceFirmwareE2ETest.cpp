@@ -100,7 +100,8 @@ TEST_F(VoiceFirmwareE2E, FirmwareDownloadWithVoiceMenu) {
     const QByteArray image = generatedImage(100 * 256 + 3);
     writeStore(13, 88, image);
     const QByteArray menu = patternAudio(3 * 256 + 1);
-    ASSERT_TRUE(writeFile(path("MENU_EN.wav"), makeWave(menu)));
+    // The menu of the run's language (--lang 0), not of the "Language" setting.
+    ASSERT_TRUE(writeFile(path("MENU_HU.wav"), makeWave(menu)));
     ASSERT_TRUE(writeFile(settings, ("[General]\nFirmwareDir=" + store + "\nLanguage=1\n").toUtf8()));
     startSim(74, 88);
     const CliRun r = cli({"firmware", "download"});
