@@ -156,7 +156,9 @@ void runBackend(const QString& label, const QString& address, int modules, int v
     QElapsedTimer t;
     t.start();
     cli.start(KT_CLI_PATH, {"--records", address, "records", "import", archive.path(), "--json"});
-    cli.waitForFinished(-1);
+    if (!cli.waitForStarted(10000) || !cli.waitForFinished(-1) || cli.exitCode() != 0)
+        std::printf("%s: import failed: %s %s\n", qPrintable(label), qPrintable(cli.errorString()),
+                    cli.readAllStandardError().trimmed().right(300).constData());
     std::printf("%s: import of %d archive entries %.1f s (%.1f ms an entry): %s\n", qPrintable(label),
                 imports, t.elapsed() / 1000.0, double(t.elapsed()) / imports,
                 cli.readAllStandardOutput().trimmed().constData());

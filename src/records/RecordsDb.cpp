@@ -318,6 +318,73 @@ std::optional<QList<QByteArray>> RecordsDb::chunkList(qint64 id, QString* error)
     return hashes;
 }
 
+bool RecordsDb::insertSettings(const QString& key, qint64 id, const QList<SettingValue>& settings,
+                               QString* error) {
+    QSqlQuery q(m_db);
+    // The captions met before need no new row.
+    QSet<QString> known;
+    if (!q.exec(QStringLiteral("SELECT name, folded FROM setting_names"))) {
+        *error = sqlError(q);
+        return false;
+    }
+    while (q.next())
+        known.insert(q.value(0).toString() + QChar(0x1f) + q.value(1).toString());
+    QList<const SettingValue*> names;
+    for (const SettingValue& s : settings) {
+        const QString entry = s.name + QChar(0x1f) + fold(s.caption.isEmpty() ? s.name : s.caption);
+        if (known.contains(entry)) continue;
+        known.insert(entry);
+        names.append(&s);
+    }
+    const auto bindValue = [&](const SettingValue& s) {
+        q.addBindValue(text(key));
+        q.addBindValue(id);
+        q.addBindValue(text(s.name));
+        q.addBindValue(text(s.value));
+        q.addBindValue(fold(s.text.isEmpty() ? s.value : s.text));
+    };
+    const auto bindName = [&](const SettingValue& s) {
+        q.addBindValue(text(s.name));
+        q.addBindValue(fold(s.caption.isEmpty() ? s.name : s.caption));
+        q.addBindValue(text(s.caption));
+    };
+    const QString valuesSql =
+        QStringLiteral("INSERT INTO setting_values (module_key, record_id, name, value, folded) VALUES ");
+    const QString namesSql = QStringLiteral("INSERT INTO setting_names (name, folded, caption) VALUES ");
+    if (!m_postgres) {
+        // SQLite: one prepared statement run per row is the fastest (no round trips to save).
+        q.prepare(valuesSql + QStringLiteral("(?, ?, ?, ?, ?)"));
+        for (const SettingValue& s : settings) {
+            bindValue(s);
+            if (!exec(q, error)) return false;
+        }
+        q.prepare(namesSql + QStringLiteral("(?, ?, ?) ON CONFLICT DO NOTHING"));
+        for (const SettingValue* s : names) {
+            bindName(*s);
+            if (!exec(q, error)) return false;
+        }
+        return true;
+    }
+    // PostgreSQL: many rows a statement, one round trip per hundred settings.
+    constexpr int kRows = 100;
+    for (qsizetype from = 0; from < settings.size(); from += kRows) {
+        const auto part = settings.mid(from, kRows);
+        q.prepare(valuesSql + QStringList(part.size(), QStringLiteral("(?, ?, ?, ?, ?)")).join(','));
+        for (const SettingValue& s : part)
+            bindValue(s);
+        if (!exec(q, error)) return false;
+    }
+    for (qsizetype from = 0; from < names.size(); from += kRows) {
+        const auto part = names.mid(from, kRows);
+        q.prepare(namesSql + QStringList(part.size(), QStringLiteral("(?, ?, ?)")).join(',') +
+                  QStringLiteral(" ON CONFLICT DO NOTHING"));
+        for (const SettingValue* s : part)
+            bindName(*s);
+        if (!exec(q, error)) return false;
+    }
+    return true;
+}
+
 bool RecordsDb::add(const Record& r, QString* error, bool* added) {
     if (added) *added = false;
     if (!begin(error)) return false;
@@ -438,32 +505,9 @@ bool RecordsDb::add(const Record& r, QString* error, bool* added) {
             q.prepare(QStringLiteral("DELETE FROM setting_values WHERE module_key = ?"));
             q.addBindValue(text(key));
             if (!q.exec()) return failed(q);
-            // Many rows a statement: one round trip per hundred settings.
-            constexpr int kRows = 100;
-            for (qsizetype from = 0; from < r.settings.size(); from += kRows) {
-                const auto part = r.settings.mid(from, kRows);
-                QStringList rows(part.size(), QStringLiteral("(?, ?, ?, ?, ?)"));
-                q.prepare(
-                    QStringLiteral("INSERT INTO setting_values (module_key, record_id, name, value, folded) "
-                                   "VALUES ") +
-                    rows.join(','));
-                for (const SettingValue& s : part) {
-                    q.addBindValue(text(key));
-                    q.addBindValue(id);
-                    q.addBindValue(text(s.name));
-                    q.addBindValue(text(s.value));
-                    q.addBindValue(fold(s.text.isEmpty() ? s.value : s.text));
-                }
-                if (!q.exec()) return failed(q);
-                QStringList names(part.size(), QStringLiteral("(?, ?, ?)"));
-                q.prepare(QStringLiteral("INSERT INTO setting_names (name, folded, caption) VALUES ") +
-                          names.join(',') + QStringLiteral(" ON CONFLICT DO NOTHING"));
-                for (const SettingValue& s : part) {
-                    q.addBindValue(text(s.name));
-                    q.addBindValue(fold(s.caption.isEmpty() ? s.name : s.caption));
-                    q.addBindValue(text(s.caption));
-                }
-                if (!q.exec()) return failed(q);
+            if (!insertSettings(key, id, r.settings, error)) {
+                rollback();
+                return false;
             }
         }
     }

@@ -108,6 +108,7 @@ private:
     void rollback();
     QString ddl(QString sql) const;
     std::optional<QList<QByteArray>> chunkList(qint64 id, QString* error);
+    bool insertSettings(const QString& key, qint64 id, const QList<SettingValue>& settings, QString* error);
     QList<ModuleRow> moduleRows(const QString& keyFilter, const QString& where, const QVariantList& binds);
     QList<ModuleRow> modulesWithKeys(const QStringList& keys);
 

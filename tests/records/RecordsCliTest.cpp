@@ -3,7 +3,10 @@
 // database costs the transfer nothing and `sync` delivers the outbox, the archive imports once, four
 // programs recording at once lose nothing, and a records address with a password is refused unsaid.
 #include "support/CliRunner.h"
+#include "support/SimLog.h"
 #include "support/SimProcess.h"
+
+#include "link/Frame.h"
 
 #include "module/config/ConfigFiles.h"
 
@@ -97,10 +100,19 @@ TEST_F(RecordsCli, TransfersLeaveRecordsThatFindShowAndExportAnswerFrom) {
 TEST_F(RecordsCli, ASilentChipOrNoImeiGivesARecordWithoutIt) {
     const QString sent = fresh("Béta", "+36302222222");
     test::SimProcess module;
-    const QString dev = module.start(sim({"--gsm-silent"}));
+    const QString dev = module.start(sim({"--gsm-silent", "--log", path("sim.jsonl")}));
     ASSERT_FALSE(dev.isEmpty());
     const CliRun r = cli({"read", path("back.dat"), "--tick-ms", "5"}, dev);
     EXPECT_EQ(r.exitCode, 0) << "a silent chip never fails the transfer\n" << r.err.toStdString();
+    // The IMEI was asked in pass-through, and pass-through was left again although the chip said nothing.
+    const test::SimLog log(path("sim.jsonl"));
+    qsizetype stop = -1;
+    for (qsizetype i = 0; i < log.units.size(); ++i)
+        if (log.units[i].kind == "frame" && log.units[i].bytes.size() == 6 &&
+            std::uint8_t(log.units[i].bytes[1]) == 0xFD)
+            stop = i;
+    ASSERT_GE(stop, 0) << "the IMEI was never asked";
+    EXPECT_GT(log.find("frame", buildFrame(0x02, 0x02, 0x00, 0x00), stop), stop) << "no leave frame after it";
     const CliRun w = cli({"--no-imei", "write", sent, "--tick-ms", "5"}, dev);
     EXPECT_EQ(w.exitCode, 0) << w.err.toStdString();
     // Without an IMEI a module is known by its product and site: the factory's site read, Béta written.
