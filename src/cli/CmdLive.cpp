@@ -13,6 +13,7 @@
 // is not a whole configuration.
 #include "cli/Cli.h"
 #include "cli/ModuleSession.h"
+#include "cli/Recording.h"
 #include "cli/Safety.h"
 #include "form/Settings.h"
 #include "link/AsynComm32.h"
@@ -195,6 +196,30 @@ QByteArray imageOf(const QByteArray& file, const QByteArray& like) {
     return image;
 }
 
+// The workshop records keep what a change wrote: each page or byte with its bytes before and after,
+// never as a whole configuration (the record carries no image).
+void keepLiveChange(const LiveChangeRecord& change, bool ok, const Options& opt,
+                    const SettingsStore& settings) {
+    records::Record rec = records::newRecord(records::Action::Change);
+    rec.ok = ok;
+    rec.result = ok ? QStringLiteral("OK")
+                    : cliText("msgCliWrittenBeforeStop", QStringLiteral("a megállásig írt lapok: %1"))
+                          .arg(change.written.size());
+    rec.product = change.product;
+    rec.firmware = change.firmware;
+    QJsonArray units;
+    for (const LiveChangeRecord::Unit& u : change.written)
+        units.append(QJsonObject{{"kind", u.unit.isPage() ? "page" : "byte"},
+                                 {"number", u.unit.number},
+                                 {"before", QString::fromLatin1(u.before.toHex())},
+                                 {"after", QString::fromLatin1(u.after.toHex())}});
+    rec.detail = {{"port", change.port},
+                  {"set", QJsonArray::fromStringList(change.assignments)},
+                  {"verified", change.verified},
+                  {"written", units}};
+    keepRecord(rec, opt, settings);
+}
+
 int change(const Options& opt) {
     const LiveArgs a = parseLive(opt.args, true);
     if (!a.error.isEmpty()) return fail(Usage, a.error);
@@ -263,7 +288,7 @@ int change(const Options& opt) {
     record.port = port;
     record.assignments = a.plain;
     record.verified = r == Ok && !a.noVerify;
-    recordLiveChange(record);
+    keepLiveChange(record, r == Ok, opt, s.settings());
     if (r != Ok) return r;
     std::fprintf(stderr, "%s\n", qPrintable(engine.liveDoneText()));
     return Ok;

@@ -1,11 +1,13 @@
 // The workshop records on the command line (records/Records.h), each with --json:
-//   records modules [SEARCH]            every module met: IMEI, product, firmware, site, last seen, last
-//   action records history IMEI|SITE           the module's versions (records with a configuration) records
-//   find NAME=VALUE...          modules whose latest configuration holds every value records events IMEI|SITE
-//   [--since DATE]  the event log entries of the module's exports records show VERSION                the
-//   version's settings, as `show` prints a file's records export VERSION OUT.dat      the version as a
-//   configuration file records diff V1 V2                  as `diff` of the two versions' files records sync
-//   delivers the outbox records import DIR                  the configuration archive folder DIR (idempotent)
+//   records modules [SEARCH]          every module met: IMEI, product, firmware, site, last seen, action
+//   records history IMEI|SITE         the module's versions (records with a configuration)
+//   records find NAME=VALUE...        modules whose latest configuration holds every value
+//   records events IMEI|SITE [--since DATE]   the event log entries of the module's exports
+//   records show VERSION              the version's settings, as `show` prints a file's
+//   records export VERSION OUT.dat    the version as a configuration file
+//   records diff V1 V2                as `diff` of the two versions' files
+//   records sync                      delivers the outbox
+//   records import DIR                the configuration archive folder DIR (idempotent)
 // The records live where --records or the "Records" setting says (default: the SQLite file in the
 // per-user data folder). Exit 0, 1 for usage, 2 when the records cannot be reached, 3 for a version
 // or file that is not there.

@@ -153,6 +153,16 @@ TEST_F(LiveChange, NothingChangedWritesNothingAndADryRunOnlyTells) {
     sim.stop();
     // One block in all: the first real change.
     EXPECT_EQ(framesOf(test::SimLog(log), kBlock).size(), 1);
+    // The records know the module by its change alone: last action "change", and no version, since a
+    // change is never kept as a whole configuration.
+    const test::CliRun rec = runCli({"--settings", settings, "--lang", "1", "records", "modules"});
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    const QStringList rows = rec.out.trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 1) << rec.out.toStdString();
+    const QStringList cells = rows[0].split('\t');
+    ASSERT_EQ(cells.size(), 7) << rows[0].toStdString();
+    EXPECT_EQ(cells[5], "change");
+    EXPECT_EQ(cells[6], "-");
 }
 
 TEST_F(LiveChange, AModuleThatStoresSomethingElseIsExit5NamingTheSetting) {

@@ -206,10 +206,19 @@ LiveChangeRecord makeLiveChangeRecord(const QByteArray& before, const QByteArray
     return r;
 }
 
+namespace {
+std::function<void(const LiveChangeRecord&)>& liveChangeRecorder() {
+    static std::function<void(const LiveChangeRecord&)> recorder;
+    return recorder;
+}
+} // namespace
+
+void setLiveChangeRecorder(std::function<void(const LiveChangeRecord&)> recorder) {
+    liveChangeRecorder() = std::move(recorder);
+}
+
 void recordLiveChange(const LiveChangeRecord& change) {
-    // The records database connects here: one record of the units written, old and new, linked to
-    // the module's last whole configuration where one is known. Never stored as a configuration.
-    Q_UNUSED(change);
+    if (liveChangeRecorder()) liveChangeRecorder()(change);
 }
 
 // --- readable names ---------------------------------------------------------------------------------

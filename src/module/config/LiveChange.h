@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "module/config/ImageCodec.h"
 
@@ -97,9 +98,10 @@ struct LiveChangeRecord {
 LiveChangeRecord makeLiveChangeRecord(const QByteArray& before, const QByteArray& after,
                                       const QList<MemoryUnit>& written);
 
-// Records a live change. The records database is not connected yet: this is the one place the
-// command line and the module window call after a change, and it keeps nothing so far.
+// Hands a live change to the recorder the program installed (setLiveChangeRecorder); without one the
+// change is not recorded. The command line keeps its changes in the workshop records itself.
 void recordLiveChange(const LiveChangeRecord& change);
+void setLiveChangeRecorder(std::function<void(const LiveChangeRecord&)> recorder);
 
 // --- readable names ---------------------------------------------------------------------------------
 // Every setting has a stable readable name besides its control name ("phone-numbers.phone-number-1"
