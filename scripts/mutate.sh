@@ -72,6 +72,12 @@ fault english-text-with-hungarian-word '' 'msgReadAllDone = Successful readout!'
 # No leave frame when the stop of the GSM program was sent but not confirmed (time-out or interrupt in 20).
 fault cli-no-leave-before-stop-confirmed '' 'const bool leave = job.passThrough && !left;' \
     'const bool leave = job.passThrough && !left && engine.currentCommand != 20;' 'CliInputChecks'
+# A live change writes the module's own bytes (75, 254, 255, the brand text) byte by byte.
+fault live-writes-module-bytes '' 'if (!u.isPage() && moduleKeepsByte(u.number, false)) continue;' '' \
+    'LiveUnits'
+# A live change writes every page it read, changed or not.
+fault live-writes-unchanged-pages '' 'if (before.mid(u.offset, u.size) != after.mid(u.offset, u.size)) out << u;' \
+    'out << u;' 'LiveUnits|LiveChange'
 # --- end of the list -------------------------------------------------------------------------------
 
 # Changes the fault's place in FILE (MODE write) or only counts the places (MODE count); prints the count.

@@ -16,16 +16,15 @@ SendChanges::SendChanges(Engine& engine, ModuleData& module, QObject* parent)
     connect(&engine, &Engine::liveWriteDone, this, [this] {
         if (!m_sending) return;
         m_sending = false;
-        LiveChangeRecord record = makeLiveChangeRecord(m_baseline, m_engine.sentImage, m_engine.liveWritten);
-        record.product = m_module.productCode;
-        record.firmware = m_module.firmwareVersion;
-        record.port = m_engine.port().deviceName();
-        record.verified = true;
-        recordLiveChange(record);
+        record(true);
         takeBaseline(m_engine.sentImage);
     });
+    // A change that failed half-way is recorded with what reached the module; the window no longer
+    // knows what the module holds.
     connect(&engine, &Engine::transferFinished, this, [this](bool ok) {
-        if (!ok) dropBaseline();
+        if (ok) return;
+        if (m_sending && !m_engine.liveWritten.isEmpty()) record(false);
+        dropBaseline();
     });
     connect(&engine.port(), &CommPort::deviceLost, this, [this] { dropBaseline(); });
     connect(&engine, &Engine::versionReceived, this, [this](int firmware) {
@@ -36,6 +35,15 @@ SendChanges::SendChanges(Engine& engine, ModuleData& module, QObject* parent)
         if (name == QLatin1String("BitBtn1")) updateButton();
     });
     updateButton();
+}
+
+void SendChanges::record(bool verified) {
+    LiveChangeRecord r = makeLiveChangeRecord(m_baseline, m_engine.sentImage, m_engine.liveWritten);
+    r.product = m_module.productCode;
+    r.firmware = m_module.firmwareVersion;
+    r.port = m_engine.port().deviceName();
+    r.verified = verified;
+    recordLiveChange(r);
 }
 
 void SendChanges::takeBaseline(const QByteArray& image) {

@@ -33,6 +33,7 @@ public:
     void send();
 
 private:
+    void record(bool verified);
     void takeBaseline(const QByteArray& image);
     void dropBaseline();
     void updateButton();
