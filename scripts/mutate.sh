@@ -39,7 +39,7 @@ fault() {
 fault receiver-ip-4-bytes-off '' 'm.imageBuffer, b + 0xB0' 'm.imageBuffer, b + 0xB4' \
     'ImageCodec|GoldenBytes|GoldenRoundTrip|ImageTables|RoundTrip'
 # The command line never sends the leave frame after a GSM function it ended.
-fault cli-never-leaves-pass-through '' 'port.write(leavePassThroughFrame());' '(void)0;' \
+fault cli-never-leaves-pass-through 'int runJobOn(ModuleSession& s' 'port.write(leavePassThroughFrame());' '(void)0;' \
     'CliInputChecks|MaintenanceCli'
 # provision --verify not passed to the port's process: the verify is silently skipped.
 fault provision-verify-dropped '' 'if (a.verify) out << "--verify";' '' \
