@@ -97,11 +97,18 @@ int showNames() {
 
 int show(const Options& opt) {
     if (opt.arg.has("--names")) {
-        if (!opt.arg.positional.isEmpty()) return usageError("show", {});
+        if (!opt.arg.positional.isEmpty())
+            return usageError("show",
+                              cliText("msgCliUnexpectedArg", QStringLiteral("váratlan argumentum: %1"))
+                                  .arg(opt.arg.positional.first()));
         return showNames();
     }
+    // One file, unless --names: the reader lets none through for that.
+    if (opt.arg.positional.isEmpty())
+        return usageError(
+            "show", cliText("msgCliMissingArgument", QStringLiteral("%1: hiányzó argumentum")).arg("show"));
     const FileArgs a = parseFileArgs(opt.arg);
-    if (!a.error.isEmpty() || a.files.size() != 1) return usageError("show", a.error);
+    if (!a.error.isEmpty()) return usageError("show", a.error);
     if (const QString why = checkConfigFile(a.files.first()); !why.isEmpty()) return fail(BadFile, why);
     ModuleData m;
     m.productCode = a.product;

@@ -55,7 +55,8 @@ TEST(SettingNames, AReadableNameSetsItsControlAndATypoSuggestsTheClosest) {
     EXPECT_EQ(closestNames("phone-numbers.phone-numbr-1").value(0), "phone-numbers.phone-number-1");
     EXPECT_EQ(closestNames("maskedit1").value(0), "MaskEdit1");
     const QString refusal = applySetting(m, "phone-number-1=1");
-    EXPECT_TRUE(refusal.contains("no such setting")) << refusal.toStdString();
+    // Without a language table the reason is the Hungarian text of its key.
+    EXPECT_TRUE(refusal.contains("nincs ilyen beállítás")) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains("phone-numbers.phone-number-1")) << refusal.toStdString();
 }
 

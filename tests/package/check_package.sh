@@ -86,13 +86,18 @@ for page in "$R"/usr/share/man/man1/*.1.gz; do
 done
 LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$R/usr/share/man/man1/ktsetuper-cli.1.gz" 2>/dev/null | col -b >"$WORK/cli.txt"
 "$R/usr/bin/ktsetuper-cli" --help >"$WORK/help.txt" 2>&1 || true
-commands=$(sed -n '/^Commands:/,/^$/p' "$WORK/help.txt" | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p')
+# The program's options stand at the left of the help ("  --port DEV"), each command's options under
+# the command ("    --verify"): the first are entries of the page, the others named in the command's text.
+commands=$(sed -n '/^Commands/,/^$/p' "$WORK/help.txt" | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p')
 [ -n "$commands" ] || fail "no commands in ktsetuper-cli --help"
 for c in $commands; do
   grep -qE "^ {7}$c( |$)" "$WORK/cli.txt" || fail "ktsetuper-cli(1) does not describe the command $c"
 done
-for o in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' "$WORK/help.txt" | grep -oE -- '--[a-z-]+' | grep -vx -- '--help-all'); do
+for o in $(sed -n '/^Options/,/^$/p' "$WORK/help.txt" | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
   grep -qE -- "^ {7}(-[a-z], )?$o( |$|,)" "$WORK/cli.txt" || fail "ktsetuper-cli(1) does not describe the option $o"
+done
+for o in $(sed -n '/^Commands/,/^$/p' "$WORK/help.txt" | grep -oE '^    --[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u); do
+  grep -qE -- "(^|[^a-z-])$o([^a-z-]|$)" "$WORK/cli.txt" || fail "ktsetuper-cli(1) does not name the command option $o"
 done
 sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$WORK/cli.txt" >"$WORK/exit.txt"
 for code in 0 1 2 3 4; do
