@@ -104,7 +104,8 @@ TEST(CliFiles, BadFilesAndUsage) {
         // A bad file is one line; a usage error its reason and the command's usage line.
         EXPECT_EQ(r.err.count('\n'), c.exitCode == 1 ? 2 : 1) << r.err.toStdString();
         if (c.exitCode == 1) {
-            EXPECT_TRUE(r.err.contains(("usage: ktsetuper-cli " + c.args[0]).toUtf8())) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(("usage: ktsetuper-cli " + c.args[0]).toUtf8()))
+                << r.err.toStdString();
         }
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     }
