@@ -46,16 +46,18 @@ struct ReadCase {
     QString late = QStringLiteral("0.1:0.7");
 };
 
+// The command's arguments with OUT replaced by the output file.
+QStringList replacingOut(QStringList args, const QString& out) {
+    args.replaceInStrings("OUT", out);
+    return args;
+}
+
 // Reads: the same command against a clean line and a late one writes the same file.
 class LateReads : public LineConditions, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(LateReads, EndWithTheSameResultAsOnACleanLine) {
     const ReadCase& c = GetParam();
-    const auto withOut = [&](const QString& out) {
-        QStringList a = c.args;
-        a.replaceInStrings("OUT", out);
-        return a;
-    };
+    const auto withOut = [&](const QString& out) { return replacingOut(c.args, out); };
     const auto [clean, cleanMemory] = run(c.sim, withOut(path("clean.out")));
     ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
     const QString log = path("sim.jsonl");
@@ -113,11 +115,7 @@ class BusyModule : public LineConditions, public ::testing::WithParamInterface<B
 
 TEST_P(BusyModule, ReadsEndExactAndTheLogShowsTheFault) {
     const BusyCase& c = GetParam();
-    const auto withOut = [&](const QString& out) {
-        QStringList a = c.args;
-        a.replaceInStrings("OUT", out);
-        return a;
-    };
+    const auto withOut = [&](const QString& out) { return replacingOut(c.args, out); };
     const auto [clean, cleanMemory] = run(c.sim, withOut(path("clean.out")));
     ASSERT_EQ(clean.exitCode, 0) << qPrintable(clean.err);
     const QString log = path("sim.jsonl");

@@ -8,6 +8,7 @@
 #include "module/config/ImageCodec.h"
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
+#include "module/engine/VerifyEnd.h"
 
 #include <algorithm>
 
@@ -162,11 +163,7 @@ void finishVerify(Engine& e) {
         emit e.liveWriteDone();
         return;
     }
-    e.finishTransfer(false, e.msg("msgVerifyFailed",
-                                  QStringLiteral("HIBA: a modul nem azt tárolta, amit elküldtünk! Eltérő "
-                                                 "bájtok: %1"))
-                                .arg(e.verifyMismatches.size()));
-    emit e.verifyFailed();
+    finishVerifyMismatch(e);
 }
 
 } // namespace

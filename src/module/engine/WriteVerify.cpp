@@ -12,6 +12,7 @@
 #include "module/config/ModuleData.h"
 #include "module/engine/Engine.h"
 #include "module/engine/PageMap.h"
+#include "module/engine/VerifyEnd.h"
 
 #include <algorithm>
 
@@ -74,11 +75,7 @@ void finishVerify(Engine& e) {
         emit e.fullWriteDone();
         return;
     }
-    e.finishTransfer(false, e.msg("msgVerifyFailed",
-                                  QStringLiteral("HIBA: a modul nem azt tárolta, amit elküldtünk! Eltérő "
-                                                 "bájtok: %1"))
-                                .arg(e.verifyMismatches.size()));
-    emit e.verifyFailed();
+    finishVerifyMismatch(e);
 }
 
 // --- 140: pages read back --------------------------------------------------------------------------
@@ -130,6 +127,14 @@ void replyVerifyByte(Engine& e) {
 void registerWriteVerifyCommands(CommandTable& t) {
     t.add(140, {.step = stepVerifyPage, .reply = replyVerifyPage});
     t.add(141, {.step = stepVerifyByte, .reply = replyVerifyByte});
+}
+
+void finishVerifyMismatch(Engine& e) {
+    e.finishTransfer(false, e.msg("msgVerifyFailed",
+                                  QStringLiteral("HIBA: a modul nem azt tárolta, amit elküldtünk! Eltérő "
+                                                 "bájtok: %1"))
+                                .arg(e.verifyMismatches.size()));
+    emit e.verifyFailed();
 }
 
 void Engine::writeComplete() {
