@@ -40,40 +40,15 @@ struct LiveArgs {
     QStringList plain; // names, or assignments
     bool json = false, noVerify = false, dryRun = false;
     int tickMs = 50;
-    QString error;
 };
 
-LiveArgs parseLive(const QStringList& args, bool change) {
-    LiveArgs out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& s = args[i];
-        if (!change && s == "--json") {
-            out.json = true;
-        } else if (change && s == "--no-verify") {
-            out.noVerify = true;
-        } else if (change && s == "--dry-run") {
-            out.dryRun = true;
-        } else if (s == "--tick-ms") {
-            bool ok = false;
-            out.tickMs = args.value(i + 1).toInt(&ok);
-            if (!ok || out.tickMs < 1 || out.tickMs > 1000) {
-                out.error = cliText("msgCliBadOptionValue", QStringLiteral("hibás %1 érték: %2"))
-                                .arg(s, args.value(i + 1));
-                return out;
-            }
-            ++i;
-        } else if (s.startsWith("--")) {
-            out.error = cliText("msgCliUnknownOption", QStringLiteral("ismeretlen kapcsoló: %1")).arg(s);
-            return out;
-        } else {
-            out.plain << s;
-        }
-    }
-    if (out.plain.isEmpty())
-        out.error = cliText("msgCliUsage", QStringLiteral("használat: %1"))
-                        .arg(change ? "change NAME=VALUE... [--no-verify] [--dry-run] [--tick-ms N]"
-                                    : "get NAME... [--json] [--tick-ms N]");
-    return out;
+// The arguments as the shared reader read them against the commands' declarations below.
+LiveArgs liveArgs(const Args& a) {
+    return {.plain = a.positional,
+            .json = a.has("--json"),
+            .noVerify = a.has("--no-verify"),
+            .dryRun = a.has("--dry-run"),
+            .tickMs = a.tickMs};
 }
 
 // The control of each name, or the line that names the first unknown one with the closest names.
@@ -151,8 +126,7 @@ int runTransfer(ModuleSession& s, const std::function<void()>& start, bool writi
 }
 
 int get(const Options& opt) {
-    const LiveArgs a = parseLive(opt.args, false);
-    if (!a.error.isEmpty()) return fail(Usage, a.error);
+    const LiveArgs a = liveArgs(opt.arg);
     QStringList controls;
     if (const QString e = controlsOf(a.plain, &controls); !e.isEmpty()) return fail(BadFile, e);
     ModuleSession s(opt);
@@ -221,8 +195,7 @@ void keepLiveChange(const LiveChangeRecord& change, bool ok, const Options& opt,
 }
 
 int change(const Options& opt) {
-    const LiveArgs a = parseLive(opt.args, true);
-    if (!a.error.isEmpty()) return fail(Usage, a.error);
+    const LiveArgs a = liveArgs(opt.arg);
     QStringList assignments, names;
     for (const QString& s : a.plain) {
         if (!s.contains('='))
